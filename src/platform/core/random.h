@@ -1,0 +1,24 @@
+#pragma once
+// The world's seeded random source. The same seed gives the same draws on every machine.
+#include <cstdint>
+
+namespace engine {
+
+class random_source {
+ public:
+  explicit random_source(std::uint64_t seed = 1) { reseed(seed); }
+  void reseed(std::uint64_t seed);
+
+  /// Uniform float in [lo, hi], both ends included.
+  float range(float lo, float hi);
+  /// Uniform integer in [lo, hi): the upper bound is excluded; returns lo when hi <= lo.
+  int range(int lo, int hi);
+  /// Uniform float in [0, 1], both ends included.
+  float value() { return range(0.0f, 1.0f); }
+  std::uint64_t next_u64();
+
+ private:
+  std::uint64_t s_[4]{};
+};
+
+}  // namespace engine

@@ -1,0 +1,241 @@
+#pragma once
+// The component registry: every component type the level data can name, with one declaration of
+// its fields (name, member, authored or state, required or optional reference). That one
+// declaration drives loading, validation, copying for instantiate and inspection (--watch).
+//
+//   reg.add<door>("door")
+//      .field("conversely", &door::conversely)
+//      .field("joint", &door::joint, field_role::authored, ref_need::required)
+//      .field("open", &door::open, field_role::state);
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/math.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/ref.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+enum class field_role { authored, state };
+enum class ref_need { optional, required };
+
+/// A value in level data that does not fit its field; the loader adds file, object and field.
+class field_error : public std::runtime_error {
+ public:
+  explicit field_error(const std::string& message, std::string where_ = {})
+      : std::runtime_error(message), where(std::move(where_)) {}
+  /// Where inside the field the fault sits: "" for the field itself, "[2]" or ".motor" below it.
+  std::string where;
+};
+
+/// What a field's loader needs from the level loader: references resolve after the whole tree
+/// is built, assets and layers by name.
+class load_context {
+ public:
+  virtual ~load_context() = default;
+  /// Resolves "@path" (or null) later and calls `set` with the object (nullptr for null).
+  virtual void resolve_object(const std::string& text, bool required, std::function<void(game_object*)> set) = 0;
+  /// Resolves "@path#type" or "@path" (first component of the field's type) later.
+  virtual void resolve_component(const std::string& text, bool required, std::type_index type,
+                                 std::function<void(component*)> set) = 0;
+  virtual audio_clip clip(const std::string& name) = 0;
+  virtual texture texture_named(const std::string& name) = 0;
+  /// Layer index by name; throws field_error when unknown.
+  virtual int layer(const std::string& name) = 0;
+  virtual std::string describe_component_type(std::type_index type) const = 0;
+};
+
+/// Maps originals to copies while instantiating.
+struct ref_remap {
+  std::map<const game_object*, game_object*> objects;
+  std::map<const component*, component*> components;
+};
+
+/// Type-specific operations of one field type.
+class field_codec {
+ public:
+  virtual ~field_codec() = default;
+  /// What the level data must hold, for messages ("an integer", "a list of object references").
+  virtual std::string expected() const = 0;
+  virtual void load(void* dst, const json& value, load_context& ctx, bool required) const = 0;
+  /// The value for inspection: numbers, strings, bools, vectors as arrays, references as paths.
+  virtual json save(const void* src) const = 0;
+  virtual void copy(void* dst, const void* src, const ref_remap& remap) const = 0;
+  /// True for references: a required one must resolve.
+  virtual bool is_reference() const { return false; }
+};
+
+struct field_desc {
+  std::string name;
+  field_role role = field_role::authored;
+  ref_need need = ref_need::optional;
+  const field_codec* codec = nullptr;
+  std::function<void*(void*)> access;  // owner -> member
+};
+
+/// A component type or a plain record type (such as a wheel-pair record) with its fields.
+struct component_type {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::function<std::unique_ptr<component>()> create;  // null for records
+  std::vector<field_desc> fields;
+  const field_desc* find_field(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+};
+
+class component_registry;
+
+template <class T>
+class type_builder {
+ public:
+  type_builder(component_registry& reg, component_type& type) : reg_(reg), type_(type) {}
+  template <class M>
+  type_builder& field(std::string name, M T::*member, field_role role = field_role::authored,
+                      ref_need need = ref_need::optional);
+
+ private:
+  component_registry& reg_;
+  component_type& type_;
+};
+
+class component_registry {
+ public:
+  component_registry();
+  component_registry(const component_registry&) = delete;
+  component_registry& operator=(const component_registry&) = delete;
+
+  template <class T>
+  type_builder<T> add(std::string name) {
+    static_assert(std::is_base_of_v<component, T>);
+    auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(new T()); });
+    return type_builder<T>(*this, t);
+  }
+  /// A plain record type used as a field (or in a list field) of components.
+  template <class T>
+  type_builder<T> add_record(std::string name) {
+    auto& t = add_type(std::move(name), typeid(T), nullptr);
+    return type_builder<T>(*this, t);
+  }
+
+  const component_type* find(std::string_view name) const;
+  const component_type* find(std::type_index type) const;
+  std::vector<std::string> names() const;
+  /// Copies every declared field of `src` into `dst` (same type), remapping references.
+  void copy_fields(const component& src, component& dst, const ref_remap& remap) const;
+
+  template <class M>
+  const field_codec* codec_for();
+  const field_codec* own(std::unique_ptr<field_codec> c) {
+    codecs_.push_back(std::move(c));
+    return codecs_.back().get();
+  }
+
+ private:
+  component_type& add_type(std::string name, std::type_index type, std::function<std::unique_ptr<component>()> create);
+  std::vector<std::unique_ptr<component_type>> types_;
+  std::map<std::string, component_type*, std::less<>> by_name_;
+  std::map<std::type_index, component_type*> by_type_;
+  std::vector<std::unique_ptr<field_codec>> codecs_;
+  std::map<std::type_index, const field_codec*> codec_cache_;
+};
+
+// ---- codecs -------------------------------------------------------------------------------------
+
+namespace codecs {
+const field_codec& int_codec();
+const field_codec& float_codec();
+const field_codec& double_codec();
+const field_codec& bool_codec();
+const field_codec& string_codec();
+const field_codec& vec3_codec();
+const field_codec& quat_codec();  // Euler degrees in level data
+const field_codec& object_ref_codec();
+const field_codec& layer_mask_codec();
+const field_codec& clip_codec();
+const field_codec& texture_codec();
+std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string type_label);
+std::unique_ptr<field_codec> list_codec(const field_codec& element,
+                                        std::function<void(void*, std::size_t)> resize,
+                                        std::function<std::size_t(const void*)> size,
+                                        std::function<void*(void*, std::size_t)> at_mut,
+                                        std::function<const void*(const void*, std::size_t)> at);
+std::unique_ptr<field_codec> record_codec(const component_type& record);
+std::string describe_json(const json& v);
+}  // namespace codecs
+
+template <class X>
+struct is_vector : std::false_type {};
+template <class X>
+struct is_vector<std::vector<X>> : std::true_type {};
+template <class X>
+struct is_ref : std::false_type {};
+template <class X>
+struct is_ref<ref<X>> : std::true_type {};
+
+template <class M>
+const field_codec* component_registry::codec_for() {
+  if constexpr (std::is_same_v<M, int>) return &codecs::int_codec();
+  else if constexpr (std::is_same_v<M, float>) return &codecs::float_codec();
+  else if constexpr (std::is_same_v<M, double>) return &codecs::double_codec();
+  else if constexpr (std::is_same_v<M, bool>) return &codecs::bool_codec();
+  else if constexpr (std::is_same_v<M, std::string>) return &codecs::string_codec();
+  else if constexpr (std::is_same_v<M, vec3>) return &codecs::vec3_codec();
+  else if constexpr (std::is_same_v<M, quat>) return &codecs::quat_codec();
+  else if constexpr (std::is_same_v<M, object_ref>) return &codecs::object_ref_codec();
+  else if constexpr (std::is_same_v<M, layer_mask>) return &codecs::layer_mask_codec();
+  else if constexpr (std::is_same_v<M, audio_clip>) return &codecs::clip_codec();
+  else if constexpr (std::is_same_v<M, texture>) return &codecs::texture_codec();
+  else {
+    auto it = codec_cache_.find(typeid(M));
+    if (it != codec_cache_.end()) return it->second;
+    const field_codec* made = nullptr;
+    if constexpr (is_ref<M>::value) {
+      using C = typename M::element_type_tag;
+      made = own(codecs::component_ref_codec(typeid(C), typeid(C).name()));
+    } else if constexpr (is_vector<M>::value) {
+      using E = typename M::value_type;
+      static_assert(!std::is_same_v<E, bool>, "use std::vector<int> or a record for lists of flags");
+      const field_codec* el = codec_for<E>();
+      made = own(codecs::list_codec(
+          *el, [](void* l, std::size_t n) { static_cast<M*>(l)->resize(n); },
+          [](const void* l) { return static_cast<const M*>(l)->size(); },
+          [](void* l, std::size_t i) -> void* { return &(*static_cast<M*>(l))[i]; },
+          [](const void* l, std::size_t i) -> const void* { return &(*static_cast<const M*>(l))[i]; }));
+    } else {
+      auto* rec = find(typeid(M));
+      if (!rec) throw std::logic_error(std::string("field type not registered as a record: ") + typeid(M).name());
+      made = own(codecs::record_codec(*rec));
+    }
+    codec_cache_[typeid(M)] = made;
+    return made;
+  }
+}
+
+template <class T>
+template <class M>
+type_builder<T>& type_builder<T>::field(std::string name, M T::*member, field_role role, ref_need need) {
+  field_desc d;
+  d.name = std::move(name);
+  d.role = role;
+  d.need = need;
+  d.codec = reg_.template codec_for<M>();
+  d.access = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+  type_.fields.push_back(std::move(d));
+  return *this;
+}
+
+}  // namespace engine

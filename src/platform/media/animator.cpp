@@ -1,0 +1,67 @@
+#include "platform/media/animator.h"
+
+#include "platform/runtime/world.h"
+
+namespace engine {
+
+animator::parameter& animator::slot(std::string_view name, parameter::kind_t kind) {
+  for (auto& p : params_)
+    if (p.name == name) return p;
+  params_.push_back({std::string(name), kind});
+  return params_.back();
+}
+
+const animator::parameter* animator::find(std::string_view name) const {
+  for (auto& p : params_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+void animator::set_integer(std::string_view name, int value) {
+  bool fresh = !find(name);
+  auto& p = slot(name, parameter::integer);
+  if (!fresh && p.i == value) return;
+  p.i = value;
+  ++changes_;
+  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
+}
+
+void animator::set_float(std::string_view name, float value) {
+  bool fresh = !find(name);
+  auto& p = slot(name, parameter::real);
+  if (!fresh && p.f == value) return;
+  p.f = value;
+  ++changes_;
+  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
+}
+
+void animator::set_bool(std::string_view name, bool value) {
+  bool fresh = !find(name);
+  auto& p = slot(name, parameter::flag);
+  if (!fresh && p.b == value) return;
+  p.b = value;
+  ++changes_;
+  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
+}
+
+void animator::set_trigger(std::string_view name) {
+  slot(name, parameter::flag).b = true;
+  ++changes_;
+  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", "trigger"}});
+}
+
+int animator::get_integer(std::string_view name) const {
+  auto* p = find(name);
+  return p ? p->i : 0;
+}
+float animator::get_float(std::string_view name) const {
+  auto* p = find(name);
+  return p ? p->f : 0.0f;
+}
+bool animator::get_bool(std::string_view name) const {
+  auto* p = find(name);
+  return p ? p->b : false;
+}
+bool animator::has_parameter(std::string_view name) const { return find(name) != nullptr; }
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "platform/media/audio_source.h"
+
+#include <cmath>
+
+#include "platform/runtime/world.h"
+
+namespace engine {
+
+namespace {
+double now(const world& w) { return w.time().frame_time(); }
+}  // namespace
+
+void audio_source::set_volume(float v) { volume_ = std::isfinite(v) ? mathf::clamp01(v) : 0.0f; }
+
+void audio_source::set_pitch(float p) {
+  if (!std::isfinite(p)) return;
+  rebase();
+  pitch_ = p;
+}
+
+void audio_source::rebase() {
+  if (!playing_) return;
+  start_position_ = position_at(now(world()));
+  start_time_ = now(world());
+}
+
+float audio_source::position_at(double t) const {
+  if (!playing_) return start_position_;
+  double pos = start_position_ + (t - start_time_) * pitch_;
+  float len = clip ? clip->length : 0;
+  if (loop && len > 0) {
+    pos = std::fmod(pos, static_cast<double>(len));
+    if (pos < 0) pos += len;
+  }
+  return static_cast<float>(pos);
+}
+
+void audio_source::play() {
+  if (!is_active_and_enabled()) return;
+  float len = clip ? clip->length : 0;
+  if (pitch_ < 0 && start_position_ <= 0) start_position_ = len;
+  if (!loop && pitch_ >= 0 && start_position_ >= len) start_position_ = 0;
+  playing_ = true;
+  start_time_ = now(world());
+  world().trace().emit("sound", &object(), {{"action", "play"},
+                                            {"clip", clip ? clip->name : std::string()},
+                                            {"position", transform().position()},
+                                            {"volume", volume_},
+                                            {"pitch", pitch_},
+                                            {"loop", loop}});
+}
+
+void audio_source::stop() {
+  bool was = is_playing();
+  playing_ = false;
+  start_position_ = 0;
+  if (was) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", clip ? clip->name : std::string()}});
+}
+
+void audio_source::pause() {
+  if (!playing_) return;
+  start_position_ = position_at(now(world()));
+  playing_ = false;
+}
+
+bool audio_source::is_playing() const {
+  if (!playing_) return false;
+  if (loop) return true;
+  float len = clip ? clip->length : 0;
+  float pos = position_at(now(world()));
+  return pitch_ >= 0 ? pos < len : pos > 0;
+}
+
+float audio_source::time() const { return std::max(0.0f, position_at(now(world()))); }
+
+void audio_source::set_time(float seconds) {
+  if (!std::isfinite(seconds)) return;
+  float len = clip ? clip->length : 0;
+  start_position_ = mathf::clamp(seconds, 0.0f, len);
+  start_time_ = now(world());
+}
+
+void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {
+  if (!is_active_and_enabled() || !c) return;
+  world().trace().emit("sound", &object(), {{"action", "one_shot"},
+                                            {"clip", c->name},
+                                            {"position", transform().position()},
+                                            {"volume", volume_ * volume_scale}});
+}
+
+void audio_source::on_enable() {
+  set_volume(volume_);  // level data may hold any number
+  if (play_on_awake) play();
+}
+
+void audio_source::on_disable() {
+  playing_ = false;
+  start_position_ = 0;
+}
+
+void audio_source::play_clip_at_point(engine::world& w, const audio_clip& c, vec3 position, float volume) {
+  if (!c) return;
+  w.trace().emit("sound", std::string_view{}, {{"action", "at_point"}, {"clip", c->name}, {"position", position}, {"volume", volume}});
+}
+
+}  // namespace engine

@@ -1,0 +1,643 @@
+#include "platform/runtime/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/level/registry.h"
+#include "platform/nav/nav_world.h"
+#include "platform/physics/physics_world.h"
+
+namespace engine {
+
+namespace {
+constexpr double time_epsilon = 1e-6;  // frame times are sums of float steps
+
+void erase_value(std::vector<game_object*>& v, game_object* o) {
+  auto it = std::find(v.begin(), v.end(), o);
+  if (it != v.end()) v.erase(it);
+}
+}  // namespace
+
+world::world(const component_registry& registry, std::uint64_t seed) : registry_(&registry), random_(seed) {
+  layer_names_[0] = "Default";
+  layer_names_[1] = "TransparentFX";
+  layer_names_[2] = "Ignore Raycast";
+  layer_names_[4] = "Water";
+  layer_names_[5] = "UI";
+  physics_ = std::make_unique<physics_world>(*this);
+  nav_ = std::make_unique<nav_world>(*this);
+}
+
+world::~world() {
+  // Remove every object with its hooks, so routines and services let go before they are freed.
+  std::vector<game_object*> all = roots_;
+  all.insert(all.end(), templates_.begin(), templates_.end());
+  for (auto* o : all) destroy_now(*o);
+  modules_.clear();
+  nav_.reset();
+  physics_.reset();
+}
+
+// ---- objects --------------------------------------------------------------------------------------
+
+game_object& world::make_object(std::string name, game_object* parent, bool as_template) {
+  auto obj = std::make_unique<game_object>(*this, std::move(name));
+  game_object& o = *obj;
+  o.store_index_ = store_.size();
+  store_.push_back(std::move(obj));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  } else if (as_template) {
+    o.template_ = true;
+    templates_.push_back(&o);
+  } else {
+    roots_.push_back(&o);
+  }
+  o.active_in_hierarchy_ = !o.template_ && (!parent || parent->active_in_hierarchy_);
+  return o;
+}
+
+game_object& world::create_object(std::string name, game_object* parent) {
+  return make_object(std::move(name), parent, false);
+}
+
+game_object& world::create_template(std::string name, game_object* parent) {
+  return make_object(std::move(name), parent, true);
+}
+
+void world::reparent(game_object& o, game_object* new_parent) {
+  if (new_parent == o.parent_) return;
+  for (game_object* p = new_parent; p; p = p->parent_)
+    if (p == &o) return;  // would make a cycle
+  if (o.parent_) erase_value(o.parent_->children_, &o);
+  else if (o.template_) erase_value(templates_, &o);
+  else erase_value(roots_, &o);
+  o.parent_ = new_parent;
+  if (new_parent) {
+    new_parent->children_.push_back(&o);
+    o.template_ = false;
+  } else if (o.template_) {
+    templates_.push_back(&o);
+  } else {
+    roots_.push_back(&o);
+  }
+  o.refresh_activity(new_parent ? new_parent->active_in_hierarchy_ : !o.template_);
+}
+
+void world::add_to_scene(game_object& root, game_object* parent) {
+  if (!root.template_) return;
+  erase_value(templates_, &root);
+  root.template_ = false;
+  if (parent) {
+    root.parent_ = parent;
+    parent->children_.push_back(&root);
+  } else {
+    roots_.push_back(&root);
+  }
+  root.refresh_activity(parent ? parent->active_in_hierarchy_ : true);
+}
+
+game_object& world::copy_tree(const game_object& src, game_object* parent, bool /*as_template*/,
+                              std::map<const game_object*, game_object*>& objs,
+                              std::map<const component*, component*>& comps) {
+  game_object& dst = make_object(src.name_, parent, parent == nullptr);
+  dst.tag_ = src.tag_;
+  dst.layer_ = src.layer_;
+  dst.active_self_ = src.active_self_;
+  dst.transform_.local_position_ = src.transform_.local_position_;
+  dst.transform_.local_rotation_ = src.transform_.local_rotation_;
+  dst.transform_.local_scale_ = src.transform_.local_scale_;
+  objs[&src] = &dst;
+  for (auto& c : src.components_) {
+    if (c->destroy_pending_) continue;
+    const component_type* t = c->type();
+    if (!t || !t->create) {
+      log(log_level::error, "cannot copy a component of an unregistered type", &src);
+      continue;
+    }
+    auto copy = t->create();
+    copy->enabled_ = c->enabled_;
+    comps[c.get()] = copy.get();
+    dst.attach(std::move(copy));
+  }
+  for (auto* ch : src.children_) copy_tree(*ch, &dst, true, objs, comps);
+  return dst;
+}
+
+game_object& world::copy_as_template(const game_object& original, game_object* parent) {
+  ref_remap remap;
+  game_object& root = copy_tree(original, nullptr, true, remap.objects, remap.components);
+  for (auto& [src, dst] : remap.components) registry_->copy_fields(*src, *dst, remap);
+  if (parent) reparent(root, parent);
+  return root;
+}
+
+game_object& world::instantiate(const game_object& original, vec3 position, quat rotation, game_object* parent) {
+  game_object& root = copy_as_template(original);
+  if (parent) {
+    root.transform_.local_position_ = parent->transform_.inverse_transform_point(position);
+    root.transform_.local_rotation_ = (parent->transform_.rotation().inverse() * rotation).normalized();
+  } else {
+    root.transform_.local_position_ = position;
+    root.transform_.local_rotation_ = rotation.normalized();
+  }
+  add_to_scene(root, parent);
+  trace_.emit("spawn", &root, {{"from", original.path()}, {"position", position}});
+  return root;
+}
+
+game_object& world::instantiate(const game_object& original) {
+  return instantiate(original, original.transform_.position(), original.transform_.rotation());
+}
+
+void world::destroy(game_object& o, float delay) {
+  if (delay > 0) {
+    delayed_.push_back({time_.time_ + delay, o.life_});
+    return;
+  }
+  if (o.destroy_pending_) return;
+  o.destroy_pending_ = true;
+  destroy_queue_.push_back(&o);
+}
+
+void world::destroy(component& c) {
+  if (c.destroy_pending_) return;
+  c.destroy_pending_ = true;
+  component_destroy_queue_.push_back(&c);
+}
+
+void world::keep_across_scenes(game_object& o) {
+  game_object* root = &o;
+  if (o.parent_) {
+    reparent(o, nullptr);  // only root objects survive a scene change
+  }
+  root->persistent_ = true;
+}
+
+game_object* world::find(std::string_view name_or_path) const {
+  if (name_or_path.find('/') != std::string_view::npos) {
+    auto* o = find_path(name_or_path.front() == '/' ? name_or_path.substr(1) : name_or_path);
+    return o && o->active_in_hierarchy_ ? o : nullptr;
+  }
+  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    game_object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy_) continue;
+    if (o->name_ == name_or_path && !o->destroy_pending_) return o;
+    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+  }
+  return nullptr;
+}
+
+std::vector<game_object*> world::find_all_with_tag(std::string_view tag) const {
+  std::vector<game_object*> out;
+  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    game_object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy_) continue;
+    if (o->tag_ == tag && !o->destroy_pending_) out.push_back(o);
+    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+  }
+  return out;
+}
+
+game_object* world::find_with_tag(std::string_view tag) const {
+  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    game_object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy_) continue;
+    if (o->tag_ == tag && !o->destroy_pending_) return o;
+    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+  }
+  return nullptr;
+}
+
+game_object* world::find_path(std::string_view path) const {
+  const std::vector<game_object*>* list = &roots_;
+  if (path.rfind("template:", 0) == 0) {
+    path.remove_prefix(9);
+    list = &templates_;
+  }
+  auto slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (auto* r : *list)
+    if (r->name_ == first)
+      return slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
+  return nullptr;
+}
+
+game_object* world::find_template(std::string_view name) const {
+  for (auto* t : templates_)
+    if (t->name_ == name) return t;
+  return nullptr;
+}
+
+// ---- components -----------------------------------------------------------------------------------
+
+void world::component_attached(component& c) {
+  c.type_ = registry_->find(typeid(c));
+  c.sequence_ = next_sequence_++;
+}
+
+void world::component_activity(component& c, bool now_active) {
+  if (now_active) {
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      run_hook(c, "awake", [&] { c.awake(); });
+    }
+    if (c.enabled_ && c.object_->active_in_hierarchy_ && !c.destroy_pending_) component_enabled_changed(c, true);
+  } else {
+    if (c.listed_) component_enabled_changed(c, false);
+    stop_all_routines(c);
+  }
+}
+
+void world::component_enabled_changed(component& c, bool now_active) {
+  if (now_active) {
+    if (c.listed_) return;
+    list_component(c);
+    run_hook(c, "on_enable", [&] { c.on_enable(); });
+    if (!c.started_ && !c.start_queued_ && c.listed_) {
+      c.start_queued_ = true;
+      start_queue_.push_back(&c);
+    }
+  } else {
+    if (!c.listed_) return;
+    unlist_component(c);
+    run_hook(c, "on_disable", [&] { c.on_disable(); });
+  }
+}
+
+void world::list_component(component& c) {
+  c.listed_ = true;
+  pending_active_.push_back(&c);
+}
+
+void world::unlist_component(component& c) {
+  c.listed_ = false;
+  auto p = std::find(pending_active_.begin(), pending_active_.end(), &c);
+  if (p != pending_active_.end()) {
+    pending_active_.erase(p);
+    return;
+  }
+  auto it = std::lower_bound(active_.begin(), active_.end(), c.sequence_,
+                             [](const listed& l, std::uint64_t s) { return l.sequence < s; });
+  if (it != active_.end() && it->sequence == c.sequence_) {
+    it->c = nullptr;
+    active_holes_ = true;
+  }
+}
+
+void world::sync_active_list() {
+  if (active_holes_) {
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const listed& l) { return !l.c; }), active_.end());
+    active_holes_ = false;
+  }
+  if (!pending_active_.empty()) {
+    std::sort(pending_active_.begin(), pending_active_.end(),
+              [](component* a, component* b) { return a->sequence_ < b->sequence_; });
+    auto mid = active_.size();
+    for (auto* c : pending_active_) active_.push_back({c, c->sequence_});
+    std::inplace_merge(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(mid), active_.end(),
+                       [](const listed& a, const listed& b) { return a.sequence < b.sequence; });
+    pending_active_.clear();
+  }
+}
+
+template <class F>
+void world::run_hook(component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    report_exception(c, hook, e.what());
+  } catch (...) {
+    report_exception(c, hook, "unknown exception");
+  }
+}
+
+void world::run_slot(void (component::*hook)(), const char* name) {
+  sync_active_list();
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    component* c = active_[i].c;
+    if (!c || !c->started_) continue;
+    run_hook(*c, name, [&] { (c->*hook)(); });
+  }
+}
+
+void world::flush_starts() {
+  for (std::size_t i = 0; i < start_queue_.size(); ++i) {
+    component* c = start_queue_[i];
+    if (!c) continue;
+    c->start_queued_ = false;
+    if (c->started_ || !c->is_active_and_enabled()) continue;
+    c->started_ = true;
+    run_hook(*c, "start", [&] { c->start(); });
+  }
+  start_queue_.clear();
+}
+
+// ---- the loop ---------------------------------------------------------------------------------------
+
+void world::frame(float dt) {
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  dt *= time_.time_scale_;
+  ++time_.frame_count_;
+  time_.delta_time_ = dt;
+  time_.time_ += dt;
+  trace_.set_clock(time_.frame_count_, time_.time_);
+
+  input_.begin_frame();
+  if (input_source_) input_source_->feed(input_, time_.time_);
+
+  time_.fixed_accumulator_ += std::min(dt, time_.maximum_delta_time_);
+  const double fixed = time_.fixed_delta_time_;
+  if (fixed > 0)
+    while (time_.fixed_accumulator_ + 1e-7 >= fixed) {
+      time_.fixed_accumulator_ -= fixed;
+      fixed_step();
+    }
+
+  flush_starts();
+  run_slot(&component::update, "update");
+  nav_->frame_step(dt);
+  for (auto& m : modules_) m->frame_step(dt);
+  resume_routines();
+  run_slot(&component::late_update, "late_update");
+  end_of_frame();
+}
+
+void world::fixed_step() {
+  time_.in_fixed_step_ = true;
+  time_.fixed_time_ += time_.fixed_delta_time_;
+  flush_starts();
+  run_slot(&component::fixed_update, "fixed_update");
+  physics_->fixed_step(time_.fixed_delta_time_);
+  for (auto& m : modules_) m->fixed_step(time_.fixed_delta_time_);
+  time_.in_fixed_step_ = false;
+}
+
+void world::request_scene_change(std::function<void(world&)> build) { scene_change_ = std::move(build); }
+
+void world::end_of_frame() {
+  if (!delayed_.empty()) {
+    for (std::size_t i = 0; i < delayed_.size();) {
+      auto& d = delayed_[i];
+      auto* o = static_cast<game_object*>(d.target->target);
+      if (!o) {
+        delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+      } else if (time_.time_ + time_epsilon >= d.due) {
+        destroy(*o);
+        delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < component_destroy_queue_.size(); ++i) {
+    component* c = component_destroy_queue_[i];
+    if (c && !c->object_->destroy_pending_) destroy_component_now(*c);
+  }
+  component_destroy_queue_.clear();
+  // Hooks run by a removal may queue more removals; they are handled in this same pass.
+  while (!destroy_queue_.empty()) {
+    std::vector<std::shared_ptr<life_token>> batch;
+    for (auto* o : destroy_queue_) batch.push_back(o->life_);
+    destroy_queue_.clear();
+    for (auto& t : batch)
+      if (auto* o = static_cast<game_object*>(t->target)) destroy_now(*o);
+  }
+  if (scene_change_) {
+    auto build = std::move(scene_change_);
+    scene_change_ = nullptr;
+    clear_scene();
+    physics_->scene_cleared();
+    nav_->scene_cleared();
+    for (auto& m : modules_) m->scene_cleared();
+    build(*this);
+  }
+  physics_->end_of_frame();
+  nav_->end_of_frame();
+  for (auto& m : modules_) m->end_of_frame();
+}
+
+void world::clear_scene() {
+  std::vector<std::shared_ptr<life_token>> doomed;
+  for (auto* r : roots_)
+    if (!r->persistent_) doomed.push_back(r->life_);
+  for (auto* t : templates_) doomed.push_back(t->life_);
+  for (auto& t : doomed)
+    if (auto* o = static_cast<game_object*>(t->target)) destroy_now(*o);
+  destroy_queue_.clear();
+  clips_.clear();
+  textures_.clear();
+}
+
+void world::destroy_now(game_object& o) {
+  trace_.emit("destroy", &o);
+  o.destroy_pending_ = true;
+  if (o.active_in_hierarchy_) o.refresh_activity(false);
+  // Children first, then this object's components.
+  while (!o.children_.empty()) destroy_now(*o.children_.back());
+  for (auto it = o.components_.rbegin(); it != o.components_.rend(); ++it) {
+    component& c = **it;
+    if (c.listed_) component_enabled_changed(c, false);
+    stop_all_routines(c);
+    if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
+    stop_all_routines(c);  // on_destroy may have started one
+    if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
+    c.destroy_pending_ = true;
+    c.life_->path = o.path() + "#" + std::string(c.type_name());
+    c.life_->target = nullptr;
+  }
+  for (auto& c : component_destroy_queue_)
+    if (c && c->object_ == &o) c = nullptr;
+  o.life_->path = o.path();
+  o.life_->target = nullptr;
+  unlink(o);
+}
+
+void world::unlink(game_object& o) {
+  if (o.parent_) erase_value(o.parent_->children_, &o);
+  else if (o.template_) erase_value(templates_, &o);
+  else erase_value(roots_, &o);
+  std::size_t i = o.store_index_;
+  if (i != store_.size() - 1) {
+    std::swap(store_[i], store_.back());
+    store_[i]->store_index_ = i;
+  }
+  store_.pop_back();  // frees o and its components
+}
+
+void world::destroy_component_now(component& c) {
+  game_object& o = *c.object_;
+  if (c.listed_) component_enabled_changed(c, false);
+  stop_all_routines(c);
+  if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
+  stop_all_routines(c);
+  if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
+  c.life_->path = o.path() + "#" + std::string(c.type_name());
+  c.life_->target = nullptr;
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+}
+
+// ---- routines ---------------------------------------------------------------------------------------
+
+routine_handle world::start_routine(component& owner, routine r) {
+  auto h = r.release();
+  if (!h) return {};
+  if (!owner.object_ || !owner.object_->active_in_hierarchy_ || owner.destroy_pending_) {
+    h.destroy();
+    log(log_level::warning, "routine not started: the object is inactive", owner.object_);
+    return {};
+  }
+  std::uint32_t slot;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(routine_slots_.size());
+    routine_slots_.push_back({});
+  }
+  auto& s = routine_slots_[slot];
+  s.handle = h;
+  s.owner = &owner;
+  s.running = false;
+  s.stop_requested = false;
+  h.promise().owner_world = this;
+  h.promise().slot = slot;
+  routine_handle rh{slot, s.generation};
+  owner.routines_.push_back(rh);
+  resume(slot);
+  return rh;
+}
+
+void world::resume(std::uint32_t slot) {
+  {
+    auto& s = routine_slots_[slot];
+    s.running = true;
+    s.handle.resume();
+  }
+  auto& s = routine_slots_[slot];  // the vector may have grown while the body ran
+  s.running = false;
+  auto& p = s.handle.promise();
+  if (p.error) {
+    try {
+      std::rethrow_exception(p.error);
+    } catch (const std::exception& e) {
+      report_exception(*s.owner, "routine", e.what());
+    } catch (...) {
+      report_exception(*s.owner, "routine", "unknown exception");
+    }
+    finish_routine(slot);
+  } else if (s.handle.done() || s.stop_requested) {
+    finish_routine(slot);
+  }
+}
+
+void world::finish_routine(std::uint32_t slot) {
+  auto& s = routine_slots_[slot];
+  if (!s.handle) return;
+  auto h = s.handle;
+  component* owner = s.owner;
+  routine_handle rh{slot, s.generation};
+  s.handle = {};
+  s.owner = nullptr;
+  ++s.generation;
+  if (s.generation == 0) s.generation = 1;
+  free_slots_.push_back(slot);
+  auto& list = owner->routines_;
+  auto it = std::find(list.begin(), list.end(), rh);
+  if (it != list.end()) list.erase(it);
+  h.destroy();
+}
+
+void world::stop_routine(component& owner, routine_handle h) {
+  if (!h || h.slot >= routine_slots_.size()) return;
+  auto& s = routine_slots_[h.slot];
+  if (s.generation != h.generation || s.owner != &owner || !s.handle) return;
+  if (s.running) s.stop_requested = true;
+  else finish_routine(h.slot);
+}
+
+void world::stop_all_routines(component& owner) {
+  auto list = owner.routines_;
+  for (auto h : list) stop_routine(owner, h);
+}
+
+void world::schedule_wait(std::uint32_t slot, double seconds) {
+  auto& s = routine_slots_[slot];
+  waiting_.push_back({slot, s.generation, time_.time() + seconds, time_.frame_count_ + 1});
+}
+
+void world::resume_routines() {
+  std::swap(waiting_, waiting_swap_);
+  waiting_.clear();
+  for (const auto& w : waiting_swap_) {
+    auto& s = routine_slots_[w.slot];
+    if (s.generation != w.generation || !s.handle) continue;  // stopped
+    if (time_.frame_count_ >= w.due_frame && time_.time_ + time_epsilon >= w.due_time) {
+      if (!s.stop_requested) resume(w.slot);
+    } else {
+      waiting_.push_back(w);
+    }
+  }
+  waiting_swap_.clear();
+}
+
+void wait_seconds::await_suspend(routine::handle_type h) const {
+  auto& p = h.promise();
+  p.owner_world->schedule_wait(p.slot, seconds > 0 ? seconds : 0);
+}
+
+void next_frame::await_suspend(routine::handle_type h) const {
+  auto& p = h.promise();
+  p.owner_world->schedule_wait(p.slot, 0);
+}
+
+// ---- level data and messages -------------------------------------------------------------------------
+
+const std::string& world::layer_name(int layer) const {
+  static const std::string none;
+  return layer >= 0 && layer < 32 ? layer_names_[static_cast<std::size_t>(layer)] : none;
+}
+
+void world::set_layer_name(int layer, std::string name) {
+  if (layer >= 0 && layer < 32) layer_names_[static_cast<std::size_t>(layer)] = std::move(name);
+}
+
+int world::layer_from_name(std::string_view name) const {
+  for (std::size_t i = 0; i < layer_names_.size(); ++i)
+    if (!name.empty() && layer_names_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+audio_clip world::find_clip(std::string_view name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : it->second;
+}
+
+texture world::find_texture(std::string_view name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+void world::log(log_level level, std::string_view message, const game_object* about) {
+  std::string text = about ? about->path() + ": " + std::string(message) : std::string(message);
+  if (log_sink_) log_sink_(level, text);
+  const char* names[] = {"info", "warning", "error"};
+  trace_.emit("log", about, {{"level", names[static_cast<int>(level)]}, {"message", std::string(message)}});
+}
+
+void world::report_exception(const component& c, std::string_view where, std::string_view what) {
+  std::string place = (c.object_ ? c.object_->path() : std::string("?")) + "#" + std::string(c.type_name());
+  std::string key = place + " " + std::string(where) + ": " + std::string(what);
+  if (!reported_.insert(key).second) return;
+  log(log_level::error, key);
+}
+
+}  // namespace engine

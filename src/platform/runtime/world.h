@@ -1,0 +1,234 @@
+#pragma once
+// The world: every object of the running scene and its templates, the frame loop, timed routines,
+// destruction, and the engine services the game reaches through its components.
+#include <array>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/runtime/routine.h"
+#include "platform/runtime/time.h"
+#include "platform/runtime/trace.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/game_object.h"
+
+namespace engine {
+
+class component_registry;
+class physics_world;
+class nav_world;
+
+/// An engine service with a share of the frame loop (physics, navigation, scene flow).
+class world_module {
+ public:
+  virtual ~world_module() = default;
+  /// After every fixed_update of a fixed step.
+  virtual void fixed_step(float /*dt*/) {}
+  /// After the frame's update, before routines resume.
+  virtual void frame_step(float /*dt*/) {}
+  /// Last thing of every frame, after destruction.
+  virtual void end_of_frame() {}
+  /// The scene's objects were removed for a scene change.
+  virtual void scene_cleared() {}
+};
+
+enum class log_level { info, warning, error };
+
+class world {
+ public:
+  explicit world(const component_registry& registry, std::uint64_t seed = 1);
+  ~world();
+  world(const world&) = delete;
+  world& operator=(const world&) = delete;
+
+  // --- objects -------------------------------------------------------------------------------
+  /// A new scene object, active, under `parent` (or at the root).
+  game_object& create_object(std::string name, game_object* parent = nullptr);
+  /// A new template object: kept outside the scene, never updated, copied by instantiate().
+  game_object& create_template(std::string name, game_object* parent = nullptr);
+  /// Moves a template tree (built by the loader) into the scene; awake and on_enable run then.
+  void add_to_scene(game_object& template_root, game_object* parent = nullptr);
+  /// Copies `original` (a template or a scene object) with its components' fields; references
+  /// inside the copied tree point into the copy. The copy is a scene object.
+  game_object& instantiate(const game_object& original, vec3 position, quat rotation,
+                           game_object* parent = nullptr);
+  game_object& instantiate(const game_object& original);
+  /// Copies as a template (used by the loader for template instances before they are placed).
+  game_object& copy_as_template(const game_object& original, game_object* parent = nullptr);
+
+  /// Removal at the end of this frame, or after `delay` seconds. Until then the object answers calls.
+  void destroy(game_object& o, float delay = 0);
+  void destroy(component& c);
+  /// Keeps a root object across scene changes.
+  void keep_across_scenes(game_object& o);
+
+  /// First active object named `name`, or reached by a path "a/b/c" from the root.
+  game_object* find(std::string_view name_or_path) const;
+  game_object* find_with_tag(std::string_view tag) const;
+  std::vector<game_object*> find_all_with_tag(std::string_view tag) const;
+  /// Exact path from the root, inactive objects included; "template:name/child" for templates.
+  game_object* find_path(std::string_view path) const;
+  const std::vector<game_object*>& roots() const { return roots_; }
+  const std::vector<game_object*>& templates() const { return templates_; }
+  game_object* find_template(std::string_view name) const;
+  std::size_t object_count() const { return store_.size(); }
+
+  // --- the loop -------------------------------------------------------------------------------
+  /// Runs one rendered frame of `dt` seconds.
+  void frame(float dt);
+  time_state& time() { return time_; }
+  const time_state& time() const { return time_; }
+  input_state& input() { return input_; }
+  void set_input_source(input_source* s) { input_source_ = s; }
+  random_source& random() { return random_; }
+  engine::trace& trace() { return trace_; }
+  const component_registry& registry() const { return *registry_; }
+
+  /// Replaces the scene at the end of this frame: every object not kept across scenes goes, then
+  /// `build` makes the new scene.
+  void request_scene_change(std::function<void(world&)> build);
+  bool scene_change_pending() const { return static_cast<bool>(scene_change_); }
+  const std::string& scene_name() const { return scene_name_; }
+  void set_scene_name(std::string n) { scene_name_ = std::move(n); }
+
+  // --- services ---------------------------------------------------------------------------------
+  physics_world& physics() { return *physics_; }
+  nav_world& nav() { return *nav_; }
+  /// Adds a service module; the world owns it and runs its hooks in the order added.
+  template <class M, class... Args>
+  M& add_module(Args&&... args) {
+    auto m = std::make_unique<M>(std::forward<Args>(args)...);
+    M& r = *m;
+    modules_.push_back(std::move(m));
+    return r;
+  }
+  template <class M>
+  M* module() const {
+    for (auto& m : modules_)
+      if (auto* t = dynamic_cast<M*>(m.get())) return t;
+    return nullptr;
+  }
+
+  // --- level data -------------------------------------------------------------------------------
+  const std::string& layer_name(int layer) const;
+  void set_layer_name(int layer, std::string name);
+  /// Layer by name, or -1.
+  int layer_from_name(std::string_view name) const;
+  void add_clip(audio_clip c) { clips_[c->name] = c; }
+  audio_clip find_clip(std::string_view name) const;
+  void add_texture(texture t) { textures_[t->name] = t; }
+  texture find_texture(std::string_view name) const;
+
+  // --- messages ---------------------------------------------------------------------------------
+  /// Writes to the log sink (stderr in the program) and the trace.
+  void log(log_level level, std::string_view message, const game_object* about = nullptr);
+  void set_log_sink(std::function<void(log_level, std::string_view)> sink) { log_sink_ = std::move(sink); }
+  /// Reports an exception thrown by a hook or routine step: once per place and message.
+  void report_exception(const component& c, std::string_view where, std::string_view what);
+
+  // --- used by the scene and routines -----------------------------------------------------------
+  /// Moves `o` under `new_parent` (or to the root) without touching its local pose.
+  void reparent(game_object& o, game_object* new_parent);
+  void component_enabled_changed(component& c, bool now_active);
+  routine_handle start_routine(component& owner, routine r);
+  void stop_routine(component& owner, routine_handle h);
+  void stop_all_routines(component& owner);
+  void schedule_wait(std::uint32_t slot, double seconds);
+  std::size_t live_routine_count() const { return routine_slots_.size() - free_slots_.size(); }
+
+ private:
+  friend class game_object;
+  friend class component;
+  struct routine_slot {
+    routine::handle_type handle;
+    component* owner = nullptr;
+    std::uint32_t generation = 1;
+    bool running = false;
+    bool stop_requested = false;
+  };
+  struct waiting_routine {
+    std::uint32_t slot, generation;
+    double due_time;
+    std::uint64_t due_frame;
+  };
+  struct delayed_destroy {
+    double due;
+    std::shared_ptr<life_token> target;
+  };
+
+  game_object& make_object(std::string name, game_object* parent, bool as_template);
+  void component_attached(component& c);
+  void component_activity(component& c, bool now_active);
+  void list_component(component& c);
+  void unlist_component(component& c);
+  void sync_active_list();
+  void flush_starts();
+  template <class F>
+  void run_hook(component& c, const char* hook, F&& f);
+  void run_slot(void (component::*hook)(), const char* name);
+  void fixed_step();
+  void resume_routines();
+  void resume(std::uint32_t slot);
+  void finish_routine(std::uint32_t slot);
+  void end_of_frame();
+  void destroy_now(game_object& o);
+  void destroy_component_now(component& c);
+  void unlink(game_object& o);
+  void clear_scene();
+  game_object& copy_tree(const game_object& src, game_object* parent, bool as_template,
+                         std::map<const game_object*, game_object*>& objs,
+                         std::map<const component*, component*>& comps);
+
+  const component_registry* registry_;
+  time_state time_;
+  input_state input_;
+  input_source* input_source_ = nullptr;
+  random_source random_;
+  engine::trace trace_;
+
+  std::vector<std::unique_ptr<game_object>> store_;
+  std::vector<game_object*> roots_;
+  std::vector<game_object*> templates_;
+  std::uint64_t next_sequence_ = 1;
+
+  struct listed {
+    component* c;  // null once removed; compacted at the next slot boundary
+    std::uint64_t sequence;
+  };
+  std::vector<listed> active_;  // enabled components of active objects, in creation order
+  std::vector<component*> pending_active_;
+  bool active_holes_ = false;
+  std::vector<component*> start_queue_;
+
+  std::vector<routine_slot> routine_slots_;
+  std::vector<std::uint32_t> free_slots_;
+  std::vector<waiting_routine> waiting_, waiting_swap_;
+
+  std::vector<game_object*> destroy_queue_;
+  std::vector<component*> component_destroy_queue_;
+  std::vector<delayed_destroy> delayed_;
+
+  std::function<void(world&)> scene_change_;
+  std::string scene_name_;
+
+  std::unique_ptr<physics_world> physics_;
+  std::unique_ptr<nav_world> nav_;
+  std::vector<std::unique_ptr<world_module>> modules_;
+
+  std::array<std::string, 32> layer_names_;
+  std::map<std::string, audio_clip, std::less<>> clips_;
+  std::map<std::string, texture, std::less<>> textures_;
+
+  std::function<void(log_level, std::string_view)> log_sink_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "platform/scene/component.h"
+
+#include "platform/level/registry.h"
+#include "platform/runtime/world.h"
+#include "platform/scene/game_object.h"
+
+namespace engine {
+
+component::component() : life_(std::make_shared<life_token>()) { life_->target = this; }
+
+component::~component() { life_->target = nullptr; }
+
+engine::transform& component::transform() const { return object_->transform(); }
+engine::world& component::world() const { return object_->world(); }
+
+void component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  bool was = is_active_and_enabled();
+  enabled_ = on;
+  bool now = is_active_and_enabled();
+  if (was != now) world().component_enabled_changed(*this, now);
+}
+
+bool component::is_active_and_enabled() const {
+  return enabled_ && object_ && object_->active_in_hierarchy() && !destroy_pending_;
+}
+
+std::string_view component::type_name() const { return type_ ? std::string_view(type_->name) : "component"; }
+
+routine_handle component::start_routine(routine r) { return world().start_routine(*this, std::move(r)); }
+void component::stop_routine(routine_handle h) { world().stop_routine(*this, h); }
+void component::stop_all_routines() { world().stop_all_routines(*this); }
+
+}  // namespace engine
