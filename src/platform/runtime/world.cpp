@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/flow/flow_services.h"
 #include "platform/level/registry.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
@@ -26,6 +27,7 @@ world::world(const component_registry& registry, std::uint64_t seed) : registry_
   layer_names_[5] = "UI";
   physics_ = std::make_unique<physics_world>(*this);
   nav_ = std::make_unique<nav_world>(*this);
+  flow_ = std::make_unique<flow_services>(*this);
 }
 
 world::~world() {
@@ -34,6 +36,7 @@ world::~world() {
   all.insert(all.end(), templates_.begin(), templates_.end());
   for (auto* o : all) destroy_now(*o);
   modules_.clear();
+  flow_.reset();
   nav_.reset();
   physics_.reset();
 }
@@ -364,6 +367,7 @@ void world::frame(float dt) {
   flush_starts();
   run_slot(&component::update, "update");
   nav_->frame_step(dt);
+  flow_->frame_step(dt);
   for (auto& m : modules_) m->frame_step(dt);
   resume_routines();
   run_slot(&component::late_update, "late_update");
@@ -416,12 +420,23 @@ void world::end_of_frame() {
     clear_scene();
     physics_->scene_cleared();
     nav_->scene_cleared();
+    flow_->scene_cleared();
     for (auto& m : modules_) m->scene_cleared();
     build(*this);
   }
   physics_->end_of_frame();
   nav_->end_of_frame();
+  flow_->end_of_frame();
   for (auto& m : modules_) m->end_of_frame();
+}
+
+void world::notify_scene_loaded() {
+  time_.fixed_delta_time_ = settings_.fixed_delta_time;
+  time_.maximum_delta_time_ = settings_.maximum_delta_time;
+  physics_->scene_loaded();
+  nav_->scene_loaded();
+  flow_->scene_loaded();
+  for (auto& m : modules_) m->scene_loaded();
 }
 
 void world::clear_scene() {

@@ -14,6 +14,7 @@
 
 #include "platform/core/random.h"
 #include "platform/input/input.h"
+#include "platform/level/level_settings.h"
 #include "platform/runtime/routine.h"
 #include "platform/runtime/time.h"
 #include "platform/runtime/trace.h"
@@ -25,6 +26,7 @@ namespace engine {
 class component_registry;
 class physics_world;
 class nav_world;
+class flow_services;
 
 /// An engine service with a share of the frame loop (physics, navigation, scene flow).
 class world_module {
@@ -38,6 +40,8 @@ class world_module {
   virtual void end_of_frame() {}
   /// The scene's objects were removed for a scene change.
   virtual void scene_cleared() {}
+  /// A level was loaded into the scene (the loader calls world::notify_scene_loaded()).
+  virtual void scene_loaded() {}
 };
 
 enum class log_level { info, warning, error };
@@ -102,6 +106,11 @@ class world {
   // --- services ---------------------------------------------------------------------------------
   physics_world& physics() { return *physics_; }
   nav_world& nav() { return *nav_; }
+  flow_services& flow() { return *flow_; }
+  /// Settings of the loaded level; the loader fills them.
+  level_settings& settings() { return settings_; }
+  /// Runs every service's scene_loaded() hook.
+  void notify_scene_loaded();
   /// Adds a service module; the world owns it and runs its hooks in the order added.
   template <class M, class... Args>
   M& add_module(Args&&... args) {
@@ -221,6 +230,8 @@ class world {
 
   std::unique_ptr<physics_world> physics_;
   std::unique_ptr<nav_world> nav_;
+  std::unique_ptr<flow_services> flow_;
+  level_settings settings_;
   std::vector<std::unique_ptr<world_module>> modules_;
 
   std::array<std::string, 32> layer_names_;

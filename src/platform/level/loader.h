@@ -1,0 +1,38 @@
+#pragma once
+// The JSON level loader (format: docs/levels.md). Loading is all or nothing: a level with any fault
+// leaves the world as it was and returns every fault found.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class world;
+class component_registry;
+
+struct level_fault {
+  std::string file;       // as named on the command line or in an include
+  std::string object;     // object path, "" when the fault is about the file itself
+  std::string component;  // component type, "" when not about a component
+  std::string field;      // field name (with [i] / .sub below it), "" when not about a field
+  std::string message;
+  /// "levels/game1.json: objects/crate_3 destory_simple.current_health: expected an integer, got \"250\""
+  std::string text() const;
+};
+
+struct load_result {
+  bool ok = false;
+  std::vector<level_fault> faults;
+};
+
+/// Loads `file` into the world's scene (adding to what is there), then tells the world's services
+/// that a scene was loaded (navigation builds its mesh then).
+load_result load_level(world& w, const std::filesystem::path& file);
+/// Loads a level given as JSON text; `name` stands for the file in messages, includes resolve
+/// against `base_dir`.
+load_result load_level_text(world& w, const std::string& json_text, const std::string& name,
+                            const std::filesystem::path& base_dir);
+/// Validates a level without touching any world the caller has.
+load_result check_level(const component_registry& reg, const std::filesystem::path& file);
+
+}  // namespace engine
