@@ -84,12 +84,20 @@ struct field_desc {
   std::function<void*(void*)> access;  // owner -> member
 };
 
+/// Faults a type's validator finds in loaded values: field name and message.
+struct field_faults {
+  std::vector<std::pair<std::string, std::string>> items;
+  void add(std::string field, std::string message) { items.emplace_back(std::move(field), std::move(message)); }
+};
+
 /// A component type or a plain record type (such as a wheel-pair record) with its fields.
 struct component_type {
   std::string name;
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<component>()> create;  // null for records
   std::vector<field_desc> fields;
+  /// Checks of loaded values (degenerate sizes and the like), run by the loader after loading.
+  std::vector<std::function<void(const component&, field_faults&)>> validators;
   const field_desc* find_field(std::string_view n) const {
     for (auto& f : fields)
       if (f.name == n) return &f;
@@ -106,6 +114,13 @@ class type_builder {
   template <class M>
   type_builder& field(std::string name, M T::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
+  /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
+  type_builder& validate(std::function<void(const T&, field_faults&)> fn) {
+    type_.validators.push_back([fn = std::move(fn)](const component& c, field_faults& f) {
+      fn(static_cast<const T&>(c), f);
+    });
+    return *this;
+  }
 
  private:
   component_registry& reg_;
