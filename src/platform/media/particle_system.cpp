@@ -8,6 +8,8 @@ void particle_system::play() {
   if (!object().active_in_hierarchy()) return;
   playing_ = true;
   started_ = world().time().frame_time();
+  burst_pending_ = burst_count > 0;
+  rng_.reseed(sequence() * 0x9e3779b97f4a7c15ull + world().time().frame_count());
   world().trace().emit("particles", &object(), {{"action", "play"}, {"position", transform().position()}});
 }
 
@@ -26,6 +28,17 @@ void particle_system::on_enable() {
   if (play_on_awake) play();
 }
 
-void particle_system::on_disable() { playing_ = false; }
+void particle_system::on_disable() {
+  playing_ = false;
+  particles_.clear();
+  hits_.clear();
+}
+
+int particle_system::get_collision_events(game_object& other, std::vector<particle_collision_event>& out) const {
+  out.clear();
+  for (auto& h : hits_)
+    if (h.other == &other && h.other_life && h.other_life->target) out.push_back(h.event);
+  return static_cast<int>(out.size());
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/media/register_media.h"
 
+#include <cmath>
+
 #include "platform/level/registry.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
@@ -21,7 +23,26 @@ void register_media_components(component_registry& reg) {
   reg.add<particle_system>("particle_system")
       .field("duration", &particle_system::duration)
       .field("looping", &particle_system::looping)
-      .field("play_on_awake", &particle_system::play_on_awake);
+      .field("play_on_awake", &particle_system::play_on_awake)
+      .field("emission_rate", &particle_system::emission_rate)
+      .field("burst_count", &particle_system::burst_count)
+      .field("start_speed", &particle_system::start_speed)
+      .field("start_lifetime", &particle_system::start_lifetime)
+      .field("gravity_modifier", &particle_system::gravity_modifier)
+      .field("spread_angle", &particle_system::spread_angle)
+      .field("max_particles", &particle_system::max_particles)
+      .field("collision", &particle_system::collision)
+      .field("collides_with", &particle_system::collides_with)
+      .validate([](const particle_system& p, field_faults& f) {
+        if (!std::isfinite(p.emission_rate) || p.emission_rate < 0) f.add("emission_rate", "must be a number of at least 0");
+        if (p.burst_count < 0) f.add("burst_count", "must be at least 0");
+        if (!std::isfinite(p.start_speed)) f.add("start_speed", "must be finite");
+        if (!std::isfinite(p.start_lifetime) || p.start_lifetime < 0) f.add("start_lifetime", "must be a number of at least 0");
+        if (!std::isfinite(p.gravity_modifier)) f.add("gravity_modifier", "must be finite");
+        if (!std::isfinite(p.spread_angle) || p.spread_angle < 0 || p.spread_angle > 180)
+          f.add("spread_angle", "must be degrees in [0, 180]");
+        if (p.max_particles < 0) f.add("max_particles", "must be at least 0");
+      });
   reg.add<mesh_renderer>("mesh_renderer")
       .field("materials", &mesh_renderer::material_names)
       .field("textures", &mesh_renderer::material_textures)
