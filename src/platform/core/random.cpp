@@ -28,10 +28,17 @@ std::uint64_t random_source::next_u64() {  // xoshiro256**
   return result;
 }
 
-float random_source::range(float lo, float hi) {
+double random_source::unit_from_bits(std::uint64_t bits) {
   // 24 random bits over 2^24 - 1 steps, so both 0 and 1 can be drawn.
-  double u = static_cast<double>(next_u64() >> 40) / static_cast<double>((1u << 24) - 1);
-  return static_cast<float>(lo + (static_cast<double>(hi) - lo) * u);
+  return static_cast<double>(bits >> 40) / static_cast<double>((1u << 24) - 1);
+}
+
+float random_source::range(float lo, float hi) {
+  double u = unit_from_bits(next_u64());
+  float v = static_cast<float>(lo + (static_cast<double>(hi) - lo) * u);
+  // Rounding to float must not step past either end.
+  float a = lo < hi ? lo : hi, b = lo < hi ? hi : lo;
+  return v < a ? a : (v > b ? b : v);
 }
 
 int random_source::range(int lo, int hi) {

@@ -16,6 +16,8 @@ class random_source {
   /// Uniform float in [0, 1], both ends included.
   float value() { return range(0.0f, 1.0f); }
   std::uint64_t next_u64();
+  /// The [0, 1] value a float draw makes of 64 random bits: 0 for all zero bits, 1 for all ones.
+  static double unit_from_bits(std::uint64_t bits);
 
  private:
   std::uint64_t s_[4]{};

@@ -45,7 +45,7 @@ void audio_source::play() {
   world().trace().emit("sound", &object(), {{"action", "play"},
                                             {"clip", clip ? clip->name : std::string()},
                                             {"position", transform().position()},
-                                            {"volume", volume_},
+                                            {"volume", volume()},
                                             {"pitch", pitch_},
                                             {"loop", loop}});
 }
@@ -85,7 +85,7 @@ void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {
   world().trace().emit("sound", &object(), {{"action", "one_shot"},
                                             {"clip", c->name},
                                             {"position", transform().position()},
-                                            {"volume", volume_ * volume_scale}});
+                                            {"volume", volume() * volume_scale}});
 }
 
 void audio_source::on_enable() {

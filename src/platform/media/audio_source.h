@@ -18,7 +18,8 @@ class audio_source : public component {
   float max_distance = 500;
   float spatial_blend = 1;
 
-  float volume() const { return volume_; }
+  /// In [0, 1], whatever the level data holds.
+  float volume() const { return std::isfinite(volume_) ? mathf::clamp01(volume_) : 0.0f; }
   /// Clamped to [0, 1].
   void set_volume(float v);
   float pitch() const { return pitch_; }

@@ -31,6 +31,10 @@ world::world(const component_registry& registry, std::uint64_t seed) : registry_
 }
 
 world::~world() {
+  // Sinks usually belong to the owner of the world, which may be partly gone already: teardown
+  // is not part of any run, so it is neither traced nor logged.
+  trace_.clear_sinks();
+  log_sink_ = nullptr;
   // Remove every object with its hooks, so routines and services let go before they are freed.
   std::vector<game_object*> all = roots_;
   all.insert(all.end(), templates_.begin(), templates_.end());
@@ -457,8 +461,9 @@ void world::destroy_now(game_object& o) {
   if (o.active_in_hierarchy_) o.refresh_activity(false);
   // Children first, then this object's components.
   while (!o.children_.empty()) destroy_now(*o.children_.back());
-  for (auto it = o.components_.rbegin(); it != o.components_.rend(); ++it) {
-    component& c = **it;
+  // By index from the back: an on_destroy hook may add components to this object.
+  for (std::size_t i = o.components_.size(); i-- > 0;) {
+    component& c = *o.components_[i];
     if (c.listed_) component_enabled_changed(c, false);
     stop_all_routines(c);
     if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
@@ -586,7 +591,9 @@ void world::stop_all_routines(component& owner) {
 
 void world::schedule_wait(std::uint32_t slot, double seconds) {
   auto& s = routine_slots_[slot];
-  waiting_.push_back({slot, s.generation, time_.time() + seconds, time_.frame_count_ + 1});
+  // Waits count on the frame clock, also when they start inside a fixed step: the fixed clock can
+  // lag the frame clock by up to the catch-up cap, which would end such a wait early.
+  waiting_.push_back({slot, s.generation, time_.time_ + seconds, time_.frame_count_ + 1});
 }
 
 void world::resume_routines() {

@@ -1,0 +1,111 @@
+// Media records: audio playback clock, volume clamp, pitch; animator parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/media/animator.h"
+#include "platform/media/audio_source.h"
+#include "support/test_world.h"
+
+namespace {
+
+using engine::audio_source;
+
+engine::audio_clip clip(float length) {
+  return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{"bang", length});
+}
+
+TEST(AudioSource, VolumeIsClampedToZeroToOne) {
+  testing_support::test_world t;
+  auto& s = t.w.create_object("speaker").add_component<audio_source>();
+  const std::pair<float, float> rows[] = {
+      {-1, 0}, {0, 0}, {0.25f, 0.25f}, {1, 1}, {3, 1}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (auto [in, out] : rows) {
+    s.set_volume(in);
+    EXPECT_EQ(s.volume(), out) << in;
+  }
+}
+
+// A non-looping clip plays for its length over the absolute pitch; negative pitch plays backwards.
+TEST(AudioSource, IsPlayingEndsAfterLengthOverPitch) {
+  struct row {
+    float pitch;
+    float playing_for;
+  };
+  const row rows[] = {{1, 1}, {2, 0.5f}, {0.5f, 2}, {-1, 1}, {-2, 0.5f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pitch);
+    testing_support::test_world t;
+    auto& s = t.w.create_object("speaker").add_component<audio_source>();
+    s.clip = clip(1);
+    s.set_pitch(r.pitch);
+    s.play();
+    EXPECT_TRUE(s.is_playing());
+    EXPECT_FLOAT_EQ(s.time(), r.pitch < 0 ? 1.0f : 0.0f);
+    t.run(r.playing_for - 0.05f, 0.05f);
+    EXPECT_TRUE(s.is_playing());
+    t.run(0.1f, 0.05f);
+    EXPECT_FALSE(s.is_playing());
+  }
+}
+
+TEST(AudioSource, LoopKeepsPlayingAndStopEnds) {
+  testing_support::test_world t;
+  auto& s = t.w.create_object("speaker").add_component<audio_source>();
+  s.clip = clip(0.5f);
+  s.loop = true;
+  s.play();
+  t.run(2.25f, 0.05f);
+  EXPECT_TRUE(s.is_playing());
+  EXPECT_NEAR(s.time(), 0.25f, 1e-3f);
+  s.stop();
+  EXPECT_FALSE(s.is_playing());
+}
+
+TEST(AudioSource, DisabledSourceOrInactiveObjectDoesNotPlay) {
+  testing_support::test_world t;
+  auto& s = t.w.create_object("a").add_component<audio_source>();
+  s.clip = clip(1);
+  s.set_enabled(false);
+  s.play();
+  EXPECT_FALSE(s.is_playing());
+  auto& o = t.w.create_object("b");
+  auto& s2 = o.add_component<audio_source>();
+  s2.clip = clip(1);
+  o.set_active(false);
+  s2.play();
+  EXPECT_FALSE(s2.is_playing());
+  EXPECT_TRUE(t.events("sound").empty());
+
+  s.set_enabled(true);
+  s.play();
+  EXPECT_TRUE(s.is_playing());
+  ASSERT_EQ(t.events("sound").size(), 1u);
+  EXPECT_EQ(t.events("sound")[0]["clip"], "bang");
+  s.set_enabled(false);  // disabling stops it
+  EXPECT_FALSE(s.is_playing());
+}
+
+TEST(Animator, ParametersByNameWithAnEventPerChange) {
+  testing_support::test_world t;
+  auto& a = t.w.create_object("rabbit").add_component<engine::animator>();
+  EXPECT_EQ(a.get_integer("legs"), 0);  // unknown parameters read as zero
+  EXPECT_EQ(a.get_float("speed"), 0.0f);
+  a.set_integer("legs", 2);
+  a.set_integer("legs", 2);  // unchanged: no event
+  a.set_float("weapon_speed", 1.5f);
+  a.set_integer("head", -1);
+  EXPECT_EQ(a.get_integer("legs"), 2);
+  EXPECT_EQ(a.get_integer("head"), -1);
+  EXPECT_EQ(a.get_float("weapon_speed"), 1.5f);
+  auto ev = t.events("anim");
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0]["object"], "rabbit");
+  EXPECT_EQ(ev[0]["parameter"], "legs");
+  EXPECT_EQ(ev[0]["value"], 2);
+  EXPECT_EQ(ev[1]["value"], 1.5);
+  EXPECT_EQ(a.change_count(), 3u);
+}
+
+}  // namespace
