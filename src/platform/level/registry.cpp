@@ -200,7 +200,8 @@ class object_ref_codec_t : public field_codec {
 
 class component_ref_codec_t : public field_codec {
  public:
-  component_ref_codec_t(std::type_index t, std::string label) : type_(t), label_(std::move(label)) {}
+  component_ref_codec_t(std::type_index t, std::string label, std::function<bool(const component*)> accepts)
+      : type_(t), label_(std::move(label)), accepts_(std::move(accepts)) {}
   std::string expected() const override { return "a component reference \"@path\" or \"@path#type\", or null"; }
   bool is_reference() const override { return true; }
   void load(void* dst, const json& v, load_context& ctx, bool required) const override {
@@ -211,8 +212,11 @@ class component_ref_codec_t : public field_codec {
       return;
     }
     if (!v.is_string() || v.get<std::string>().rfind('@', 0) != 0) wrong(expected(), v);
-    ctx.resolve_component(v.get<std::string>(), required, type_,
-                          [r](component* c) { *r = component_ref_base(c); });
+    ctx.resolve_component(v.get<std::string>(), required, type_, [r, this](component* c) {
+      if (c && !accepts_(c)) return false;
+      *r = component_ref_base(c);
+      return true;
+    });
   }
   json save(const void* src) const override {
     auto* c = static_cast<const component_ref_base*>(src)->get_base();
@@ -229,6 +233,7 @@ class component_ref_codec_t : public field_codec {
  private:
   std::type_index type_;
   std::string label_;
+  std::function<bool(const component*)> accepts_;
 };
 
 class layer_mask_codec_t : public field_codec {
@@ -387,8 +392,9 @@ const field_codec& texture_codec() {
   static const asset_codec_t<texture, &load_context::texture_named> c("a texture");
   return c;
 }
-std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string label) {
-  return std::make_unique<component_ref_codec_t>(type, std::move(label));
+std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string label,
+                                                 std::function<bool(const component*)> accepts) {
+  return std::make_unique<component_ref_codec_t>(type, std::move(label), std::move(accepts));
 }
 std::unique_ptr<field_codec> list_codec(const field_codec& element, std::function<void(void*, std::size_t)> resize,
                                         std::function<std::size_t(const void*)> size,

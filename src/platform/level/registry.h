@@ -46,9 +46,10 @@ class load_context {
   virtual ~load_context() = default;
   /// Resolves "@path" (or null) later and calls `set` with the object (nullptr for null).
   virtual void resolve_object(const std::string& text, bool required, std::function<void(game_object*)> set) = 0;
-  /// Resolves "@path#type" or "@path" (first component of the field's type) later.
+  /// Resolves "@path#type" or "@path" (first component of the field's type) later. `set` returns
+  /// false, changing nothing, for a component that is not of the field's type (nullptr is fine).
   virtual void resolve_component(const std::string& text, bool required, std::type_index type,
-                                 std::function<void(component*)> set) = 0;
+                                 std::function<bool(component*)> set) = 0;
   virtual audio_clip clip(const std::string& name) = 0;
   virtual texture texture_named(const std::string& name) = 0;
   /// Layer index by name; throws field_error when unknown.
@@ -182,7 +183,9 @@ const field_codec& object_ref_codec();
 const field_codec& layer_mask_codec();
 const field_codec& clip_codec();
 const field_codec& texture_codec();
-std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string type_label);
+/// `accepts` tells whether a component is of the field's type (or derived from it).
+std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string type_label,
+                                                 std::function<bool(const component*)> accepts);
 std::unique_ptr<field_codec> list_codec(const field_codec& element,
                                         std::function<void(void*, std::size_t)> resize,
                                         std::function<std::size_t(const void*)> size,
@@ -220,7 +223,9 @@ const field_codec* component_registry::codec_for() {
     const field_codec* made = nullptr;
     if constexpr (is_ref<M>::value) {
       using C = typename M::element_type_tag;
-      made = own(codecs::component_ref_codec(typeid(C), typeid(C).name()));
+      made = own(codecs::component_ref_codec(typeid(C), typeid(C).name(), [](const component* c) {
+        return dynamic_cast<const C*>(c) != nullptr;
+      }));
     } else if constexpr (is_vector<M>::value) {
       using E = typename M::value_type;
       static_assert(!std::is_same_v<E, bool>, "use std::vector<int> or a record for lists of flags");

@@ -140,6 +140,16 @@ game_object& world::copy_as_template(const game_object& original, game_object* p
   return root;
 }
 
+void world::discard_template(game_object& o) {
+  if (!o.is_template()) return;
+  // Never part of the scene, so no hook ran and no routine, service or queue knows it.
+  while (!o.children_.empty()) discard_template(*o.children_.back());
+  for (auto& c : component_destroy_queue_)
+    if (c && c->object_ == &o) c = nullptr;
+  erase_value(destroy_queue_, &o);
+  unlink(o);
+}
+
 game_object& world::instantiate(const game_object& original, vec3 position, quat rotation, game_object* parent) {
   game_object& root = copy_as_template(original);
   if (parent) {

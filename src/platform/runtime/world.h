@@ -67,6 +67,8 @@ class world {
   game_object& instantiate(const game_object& original);
   /// Copies as a template (used by the loader for template instances before they are placed).
   game_object& copy_as_template(const game_object& original, game_object* parent = nullptr);
+  /// Removes a template tree at once, without hooks or trace (the loader undoing a faulty level).
+  void discard_template(game_object& template_object);
 
   /// Removal at the end of this frame, or after `delay` seconds. Until then the object answers calls.
   void destroy(game_object& o, float delay = 0);

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/level/loader.h"
+#include "platform/level/registry.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/register_media.h"
+#include "platform/runtime/world.h"
+
+namespace {
+
+using namespace engine;
+
+struct probe : component {
+  int hp = 0;
+  float speed = 0;
+  std::string label;
+  object_ref target;
+  ref<probe> buddy;
+  std::vector<object_ref> list;
+  audio_clip clip;
+  texture skin;
+  layer_mask mask;
+  bool target_at_awake = false;
+  void awake() override { target_at_awake = static_cast<bool>(target); }
+};
+
+// A base class without its own registration, as a field type.
+struct part : component {};
+struct wheel : part {
+  float radius = 1;
+};
+struct axle {
+  ref<part> left;
+  bool motor = false;
+};
+
+struct holder : component {
+  ref<part> any_part;
+  ref<wheel> a_wheel;
+  object_ref must;
+  axle front;
+  std::vector<axle> axles;
+};
+
+struct box : component {
+  vec3 size{1, 1, 1};
+};
+
+const component_registry& registry() {
+  static const component_registry* reg = [] {
+    auto* r = new component_registry();
+    register_media_components(*r);
+    r->add<probe>("probe")
+        .field("hp", &probe::hp)
+        .field("speed", &probe::speed)
+        .field("label", &probe::label)
+        .field("target", &probe::target)
+        .field("buddy", &probe::buddy)
+        .field("list", &probe::list)
+        .field("clip", &probe::clip)
+        .field("skin", &probe::skin)
+        .field("mask", &probe::mask);
+    r->add<wheel>("wheel").field("radius", &wheel::radius);
+    r->add_record<axle>("axle").field("left", &axle::left).field("motor", &axle::motor);
+    r->add<holder>("holder")
+        .field("any_part", &holder::any_part)
+        .field("a_wheel", &holder::a_wheel)
+        .field("must", &holder::must, field_role::authored, ref_need::required)
+        .field("front", &holder::front)
+        .field("axles", &holder::axles);
+    r->add<box>("box").field("size", &box::size).validate([](const box& b, field_faults& f) {
+      if (b.size.x <= 0 || b.size.y <= 0 || b.size.z <= 0) f.add("size", "every side must be longer than 0");
+    });
+    return r;
+  }();
+  return *reg;
+}
+
+std::string levels_dir() { return std::string(SANDBOX_SOURCE_DIR) + "/tests/levels"; }
+
+struct loaded {
+  world w{registry()};
+  load_result result;
+  explicit loaded(const std::string& text) { result = load_level_text(w, text, "t.json", levels_dir()); }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (auto& f : result.faults) out.push_back(f.text());
+    return out;
+  }
+  template <class T>
+  T* at(const std::string& path) const {
+    auto* o = w.find_path(path);
+    return o ? o->get_component<T>() : nullptr;
+  }
+};
+
+std::string all_faults(const load_result& r) {
+  std::string s;
+  for (auto& f : r.faults) s += f.text() + "\n";
+  return s;
+}
+
+TEST(Loader, BuildsObjectsComponentsFieldsAndReferences) {
+  loaded l(R"({
+    "layers": { "8": "vehicle" },
+    "assets": { "clips": { "boom": { "length": 1.5 } }, "textures": { "wood": {} } },
+    "objects": [
+      { "name": "crate", "tag": "wood", "layer": "vehicle", "position": [1, 2, 3], "rotation": [0, 90, 0],
+        "scale": [2, 2, 2],
+        "components": [
+          { "type": "probe", "hp": 250, "speed": 1.5, "label": "x", "target": "@./pieces", "buddy": "@other",
+            "list": ["@.", "@other/inner", null], "clip": "boom", "skin": "wood", "mask": ["vehicle", 0] },
+          { "type": "audio_source", "enabled": false, "clip": "boom", "volume": 0.25 }
+        ],
+        "children": [ { "name": "pieces", "active": false } ] },
+      { "name": "other", "components": [ { "type": "probe", "target": "@../crate/pieces" } ],
+        "children": [ { "name": "inner" } ] }
+    ]
+  })");
+  ASSERT_TRUE(l.result.ok) << all_faults(l.result);
+  auto* crate = l.w.find_path("crate");
+  ASSERT_TRUE(crate);
+  EXPECT_EQ(crate->tag(), "wood");
+  EXPECT_EQ(crate->layer(), 8);
+  EXPECT_EQ(crate->transform().local_position(), vec3(1, 2, 3));
+  EXPECT_NEAR(crate->transform().local_euler_angles().y, 90, 1e-3);
+  EXPECT_EQ(crate->transform().local_scale(), vec3(2, 2, 2));
+  EXPECT_FALSE(crate->is_template());
+  auto* p = crate->get_component<probe>();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->hp, 250);
+  EXPECT_FLOAT_EQ(p->speed, 1.5f);
+  EXPECT_EQ(p->target.get(), l.w.find_path("crate/pieces"));
+  EXPECT_FALSE(p->target->active_self());
+  EXPECT_TRUE(p->target_at_awake) << "references are set before awake";
+  EXPECT_EQ(p->buddy.get(), l.at<probe>("other"));
+  ASSERT_EQ(p->list.size(), 3u);
+  EXPECT_EQ(p->list[0].get(), crate);
+  EXPECT_EQ(p->list[1].get(), l.w.find_path("other/inner"));
+  EXPECT_FALSE(p->list[2]);
+  EXPECT_EQ(p->clip, l.w.find_clip("boom"));
+  EXPECT_FLOAT_EQ(p->clip->length, 1.5f);
+  EXPECT_EQ(p->skin, l.w.find_texture("wood"));
+  EXPECT_EQ(p->mask.value, (1u << 8) | 1u);
+  auto* a = crate->get_component<audio_source>();
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->enabled());
+  EXPECT_EQ(l.at<probe>("other")->target.get(), l.w.find_path("crate/pieces"));
+  EXPECT_EQ(l.w.layer_from_name("vehicle"), 8);
+}
+
+TEST(Loader, ComponentReferencesTakeTheFieldsTypeOrADerivedOne) {
+  loaded l(R"({ "objects": [
+    { "name": "car", "components": [
+        { "type": "holder", "any_part": "@./w", "a_wheel": "@./w#wheel", "must": "@.",
+          "front": { "left": "@car/w", "motor": true }, "axles": [ { "left": "@./w#wheel" } ] } ],
+      "children": [ { "name": "w", "components": [ { "type": "probe" }, { "type": "wheel", "radius": 0.4 } ] } ] } ] })");
+  ASSERT_TRUE(l.result.ok) << all_faults(l.result);
+  auto* h = l.at<holder>("car");
+  auto* w = l.at<wheel>("car/w");
+  EXPECT_EQ(h->any_part.get(), w);
+  EXPECT_EQ(h->a_wheel.get(), w);
+  EXPECT_EQ(h->front.left.get(), w);
+  EXPECT_TRUE(h->front.motor);
+  ASSERT_EQ(h->axles.size(), 1u);
+  EXPECT_EQ(h->axles[0].left.get(), w);
+}
+
+TEST(Loader, TemplateCopiesPointIntoTheirOwnTree) {
+  loaded l(R"({
+    "templates": {
+      "rabbit": { "tag": "enemy", "components": [
+          { "type": "probe", "hp": 100, "target": "@./head", "buddy": "@template:rabbit/head#probe",
+            "list": ["@template:rabbit", "@keeper"] } ],
+        "children": [ { "name": "head", "components": [ { "type": "probe", "target": "@.." } ] } ] },
+      "pack": { "children": [ { "template": "rabbit", "name": "r1" }, { "template": "rabbit", "name": "r2" } ] }
+    },
+    "objects": [
+      { "name": "keeper" },
+      { "template": "rabbit", "name": "rabbit_2", "position": [3, 0, 8],
+        "components": [ { "type": "probe", "hp": 50 } ],
+        "set": { "head#probe.label": "copied", "#probe.speed": 2 } },
+      { "template": "pack" },
+      { "template": "rabbit", "set": { "#probe.target": null } }
+    ]
+  })");
+  ASSERT_TRUE(l.result.ok) << all_faults(l.result);
+  auto check = [&](const std::string& root) {
+    SCOPED_TRACE(root);
+    auto* o = l.w.find_path(root);
+    ASSERT_TRUE(o);
+    auto* p = o->get_component<probe>();
+    auto* head = o->find_child("head");
+    ASSERT_TRUE(p && head);
+    EXPECT_EQ(o->tag(), "enemy");
+    EXPECT_EQ(p->target.get(), head);
+    EXPECT_EQ(p->buddy.get(), head->get_component<probe>());
+    ASSERT_EQ(p->list.size(), 2u);
+    EXPECT_EQ(p->list[0].get(), o);
+    EXPECT_EQ(p->list[1].get(), l.w.find_path("keeper"));
+    EXPECT_EQ(head->get_component<probe>()->target.get(), o);
+  };
+  check("rabbit_2");
+  check("pack/r1");
+  check("pack/r2");
+  EXPECT_EQ(l.at<probe>("rabbit_2")->hp, 50);
+  EXPECT_FLOAT_EQ(l.at<probe>("rabbit_2")->speed, 2);
+  EXPECT_EQ(l.at<probe>("rabbit_2/head")->label, "copied");
+  EXPECT_EQ(l.at<probe>("pack/r1")->hp, 100);
+  EXPECT_EQ(l.w.find_path("rabbit_2")->transform().local_position(), vec3(3, 0, 8));
+  EXPECT_FALSE(l.at<probe>("rabbit")->target) << "a later override replaces the template's reference";
+  // The templates stay templates, pointing into themselves.
+  auto* t = l.w.find_template("rabbit");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->is_template());
+  EXPECT_EQ(t->get_component<probe>()->target.get(), t->find_child("head"));
+  ASSERT_TRUE(l.w.find_template("pack"));
+  EXPECT_EQ(l.w.templates().size(), 2u);
+  // instantiate at run time remaps the same way.
+  auto& c = l.w.instantiate(*t);
+  EXPECT_EQ(c.get_component<probe>()->target.get(), c.find_child("head"));
+}
+
+TEST(Loader, IncludesMergeLayersAssetsTemplatesObjectsAndSettings) {
+  world w(registry());
+  auto r = load_level(w, levels_dir() + "/merge_main.json");
+  ASSERT_TRUE(r.ok) << all_faults(r);
+  std::vector<std::string> names;
+  for (auto* o : w.roots()) names.push_back(o->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"from_part", "shared", "main", "shell_copy"}))
+      << "included objects first, a file included twice merged once";
+  EXPECT_EQ(w.find_path("from_part")->layer(), 9);
+  auto* p = w.find_path("main")->get_component<probe>();
+  EXPECT_EQ(p->clip, w.find_clip("step"));
+  EXPECT_EQ(p->target.get(), w.find_template("shell"));
+  EXPECT_EQ(p->mask.value, (1u << 9) | (1u << 2));
+  EXPECT_EQ(w.find_path("shell_copy")->get_component<probe>()->hp, 3);
+  EXPECT_EQ(w.find_texture("wood")->width, 64);
+  EXPECT_FLOAT_EQ(w.settings().fixed_delta_time, 0.01f);
+  EXPECT_FLOAT_EQ(w.time().fixed_delta_time(), 0.01f);
+  EXPECT_EQ(w.settings().gravity, vec3(0, -5, 0));
+}
+
+// One case per kind of fault: the level text and the exact message.
+struct fault_case {
+  const char* what;
+  const char* level;
+  const char* text;
+};
+
+void PrintTo(const fault_case& c, std::ostream* os) { *os << c.what; }
+
+class LoaderFault : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(LoaderFault, IsReportedWithFileObjectComponentAndField) {
+  loaded l(GetParam().level);
+  EXPECT_FALSE(l.result.ok);
+  auto t = l.texts();
+  EXPECT_NE(std::find(t.begin(), t.end(), GetParam().text), t.end()) << all_faults(l.result);
+  EXPECT_EQ(t.size(), 1u) << all_faults(l.result);
+  EXPECT_TRUE(l.w.roots().empty());
+  EXPECT_TRUE(l.w.templates().empty());
+  EXPECT_EQ(l.w.object_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LoaderFault,
+    ::testing::Values(
+        fault_case{"syntax", "{ \"objects\": [\n  { \"name\": \"a\" },\n  { \"name\" \"b\" } ] }",
+                   "t.json: JSON syntax error at line 3, column 14: syntax error while parsing object separator - "
+                   "unexpected string literal; expected ':'"},
+        fault_case{"wrong type", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": "250" } ] } ] })",
+                   "t.json: objects/crate_3 probe.hp: expected an integer, got \"250\""},
+        fault_case{"wrong type in a list", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "list": ["@.", 3] } ] } ] })",
+                   "t.json: objects/a probe.list[1]: expected an object reference \"@path\" or null, got 3"},
+        fault_case{"unknown type", R"({ "objects": [ { "name": "a", "components": [ { "type": "prbe" } ] } ] })",
+                   "t.json: objects/a prbe: unknown component type \"prbe\" (nearest known: \"probe\")"},
+        fault_case{"unknown field", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "hpp": 1 } ] } ] })",
+                   "t.json: objects/a probe.hpp: unknown field of probe (nearest known: \"hp\")"},
+        fault_case{"unresolved reference", R"({ "objects": [ { "name": "a", "children": [ { "name": "b" } ],
+                   "components": [ { "type": "probe", "target": "@a/b/c" } ] } ] })",
+                   "t.json: objects/a probe.target: \"@a/b/c\" resolves to nothing: objects/a/b has no child \"c\""},
+        fault_case{"unresolved root", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "target": "@b" } ] } ] })",
+                   "t.json: objects/a probe.target: \"@b\" resolves to nothing: there is no scene root object \"b\" "
+                   "(nearest known: \"a\")"},
+        fault_case{"missing component", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "buddy": "@./b" } ],
+                   "children": [ { "name": "b" } ] } ] })",
+                   "t.json: objects/a probe.buddy: \"@./b\" resolves to nothing: objects/a/b has no probe component"},
+        fault_case{"component of the wrong type", R"({ "objects": [ { "name": "a", "components": [
+                   { "type": "probe", "buddy": "@.#audio_source" }, { "type": "audio_source" } ] } ] })",
+                   "t.json: objects/a probe.buddy: \"@.#audio_source\" resolves to nothing: objects/a#audio_source is not a probe"},
+        fault_case{"required reference", R"({ "objects": [ { "name": "a", "components": [ { "type": "holder" } ] } ] })",
+                   "t.json: objects/a holder.must: a required reference is not set"},
+        fault_case{"required null", R"({ "objects": [ { "name": "a", "components": [ { "type": "holder", "must": null } ] } ] })",
+                   "t.json: objects/a holder.must: a reference is required here, got null"},
+        fault_case{"relative path leaving a template", R"({ "templates": { "t": { "components": [ { "type": "probe", "target": "@../x" } ] } } })",
+                   "t.json: templates/t probe.target: \"@../x\" resolves to nothing: the path leaves the template templates/t"},
+        fault_case{"duplicate sibling", R"({ "objects": [ { "name": "a", "children": [ { "name": "x" }, { "name": "x" } ],
+                   "components": [ { "type": "probe", "target": "@./x" } ] } ] })",
+                   "t.json: objects/a probe.target: \"@./x\" resolves to nothing: objects/a has 2 children named \"x\", so the "
+                   "path is ambiguous"},
+        fault_case{"unknown layer name", R"({ "objects": [ { "name": "a", "layer": "Watr" } ] })",
+                   "t.json: objects/a layer: unknown layer name \"Watr\" (nearest known: \"Water\")"},
+        fault_case{"unknown layer in a mask", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "mask": [0, "UII"] } ] } ] })",
+                   "t.json: objects/a probe.mask[1]: unknown layer name \"UII\" (nearest known: \"UI\")"},
+        fault_case{"unknown asset", R"({ "assets": { "clips": { "step": { "length": 1 } } },
+                   "objects": [ { "name": "a", "components": [ { "type": "probe", "clip": "stp" } ] } ] })",
+                   "t.json: objects/a probe.clip: unknown sound clip \"stp\" (nearest known: \"step\")"},
+        fault_case{"unknown template", R"({ "templates": { "rabbit": {} }, "objects": [ { "template": "rabit" } ] })",
+                   "t.json: objects/rabit template: unknown template \"rabit\" (nearest known: \"rabbit\")"},
+        fault_case{"template cycle", R"({ "templates": { "a": { "children": [ { "template": "b" } ] }, "b": { "template": "a" } } })",
+                   "t.json: templates/b template: template \"a\" contains a copy of itself (a -> b -> a)"},
+        fault_case{"unknown object key", R"({ "objects": [ { "name": "a", "positon": [0, 0, 0] } ] })",
+                   "t.json: objects/a: unknown object key \"positon\" (nearest known: \"position\")"},
+        fault_case{"unknown top-level key", R"({ "object": [] })",
+                   "t.json: object: unknown key (nearest known: \"objects\")"},
+        fault_case{"nameless object", R"({ "objects": [ { "tag": "x" } ] })", "t.json: objects/[0]: an object needs a \"name\""},
+        fault_case{"missing include", R"({ "include": ["nope.json"] })",
+                   "t.json: include: included file \"nope.json\" not found (looked for "
+                   SANDBOX_SOURCE_DIR "/tests/levels/nope.json)"},
+        fault_case{"validator", R"({ "objects": [ { "name": "a", "components": [ { "type": "box", "size": [1, 0, 1] } ] } ] })",
+                   "t.json: objects/a box.size: every side must be longer than 0"},
+        fault_case{"set on a missing component", R"({ "templates": { "t": {} }, "objects": [ { "template": "t", "set": { "#probe.hp": 1 } } ] })",
+                   "t.json: objects/t probe.hp: objects/t has no probe component"},
+        fault_case{"bad settings", R"({ "settings": { "gravity": [0, 1] } })",
+                   "t.json: settings.gravity: expected a vector [x, y, z], got a list [0,1]"}),
+    [](const ::testing::TestParamInfo<fault_case>& i) {
+      std::string n = i.param.what;
+      std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+      return n;
+    });
+
+TEST(Loader, IncludeCycleNamesTheChain) {
+  world w(registry());
+  auto r = load_level(w, "tests/levels/cycle_a.json");
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.faults.size(), 1u) << all_faults(r);
+  EXPECT_EQ(r.faults[0].text(),
+            "tests/levels/cycle_b.json: include: include cycle: tests/levels/cycle_a.json -> tests/levels/cycle_b.json -> "
+            "tests/levels/cycle_a.json");
+}
+
+TEST(Loader, FaultsInsideATemplateAreReportedOnceNotPerCopy) {
+  loaded l(R"({ "templates": { "t": { "components": [ { "type": "probe", "target": "@./gone" }, { "type": "box", "size": [0, 1, 1] } ] } },
+               "objects": [ { "template": "t", "name": "c1" }, { "template": "t", "name": "c2" } ] })");
+  EXPECT_EQ(l.texts(), (std::vector<std::string>{
+                           "t.json: templates/t probe.target: \"@./gone\" resolves to nothing: templates/t has no child \"gone\"",
+                           "t.json: templates/t box.size: every side must be longer than 0"}));
+}
+
+TEST(Loader, CollectsEveryFaultAndLeavesTheWorldAsItWas) {
+  world w(registry());
+  ASSERT_TRUE(load_level_text(w, R"({ "templates": { "old": {} }, "objects": [ { "name": "before" } ] })", "first.json", levels_dir()).ok);
+  std::vector<std::string> lines;
+  w.trace().capture(&lines);
+  auto roots = w.roots();
+  auto templates = w.templates();
+  auto count = w.object_count();
+  auto r = load_level_text(w, R"({
+    "layers": { "12": "water2" },
+    "assets": { "clips": { "new_clip": { "length": 1 } } },
+    "settings": { "fixed_delta_time": 0.05 },
+    "templates": { "fine": { "children": [ { "name": "x" } ] } },
+    "objects": [
+      { "name": "good", "components": [ { "type": "probe", "hp": 1 } ] },
+      { "template": "fine", "name": "copy", "children": [ { "name": "extra" } ] },
+      { "name": "bad1", "components": [ { "type": "probe", "hp": true } ] },
+      { "name": "bad2", "components": [ { "type": "nope" } ] }
+    ] })", "second.json", levels_dir());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.faults.size(), 2u) << all_faults(r);
+  EXPECT_EQ(w.roots(), roots);
+  EXPECT_EQ(w.templates(), templates);
+  EXPECT_EQ(w.object_count(), count);
+  EXPECT_EQ(w.layer_name(12), "");
+  EXPECT_FALSE(w.find_clip("new_clip"));
+  EXPECT_FLOAT_EQ(w.settings().fixed_delta_time, 0.02f);
+  EXPECT_TRUE(lines.empty()) << lines.front();
+  // A second level adds to the scene and may use what the first one loaded.
+  auto ok = load_level_text(w, R"({ "objects": [ { "template": "old", "name": "more",
+      "components": [ { "type": "probe", "target": "@before" } ] } ] })", "third.json", levels_dir());
+  ASSERT_TRUE(ok.ok) << all_faults(ok);
+  EXPECT_EQ(w.find_path("more")->get_component<probe>()->target.get(), w.find_path("before"));
+}
+
+TEST(Loader, CheckLevelLeavesNoTraceAndNamesAMissingFile) {
+  auto r = check_level(registry(), "tests/levels/merge_main.json");
+  EXPECT_TRUE(r.ok) << all_faults(r);
+  auto missing = check_level(registry(), "tests/levels/no_such_level.json");
+  ASSERT_EQ(missing.faults.size(), 1u);
+  EXPECT_EQ(missing.faults[0].text(), "tests/levels/no_such_level.json: no such file");
+}
+
+}  // namespace
