@@ -5,6 +5,12 @@
 // and finds nothing (does nothing) while the target type does not exist yet.
 // Add interfaces here; do not change existing ones without telling their users.
 
+#include <string>
+
+namespace engine {
+class game_object;
+}
+
 namespace game {
 
 /// A rabbit hit zone (bunny_receive_dmg, on objects tagged "body").
@@ -30,6 +36,45 @@ struct door_target {
 
  protected:
   ~door_target() = default;
+};
+
+/// A pickup's identity (equipment, tag "eq"): `ID` is a weapon key or an attachment key.
+struct equipment_target {
+  virtual const std::string& equipment_ID() const = 0;
+
+ protected:
+  ~equipment_target() = default;
+};
+
+/// Boarding a vehicle into its first free seat, from the use action on "vehicle" (vehicle_enter).
+struct vehicle_enter_target {
+  virtual void send_enter_request(engine::game_object& player, int Skin_ID_) = 0;
+
+ protected:
+  ~vehicle_enter_target() = default;
+};
+
+/// Boarding the eight-wheeler, from the use action on "8x8" (controll_8x8).
+struct controll_8x8_target {
+  virtual void enter_vehicle(engine::game_object& player, int Skin_ID) = 0;
+
+ protected:
+  ~controll_8x8_target() = default;
+};
+
+class vandrel_fps_controller;
+
+/// The player's weapon roster: a component on the player object next to vandrel_fps_controller.
+/// The controller runs select_starting_weapon() once at start-up (after the target registration),
+/// forwards its picking_up() from the use action, and asks for the ammunition line on every fixed
+/// step after the health line. picking_up sets `player.destroy` when the pickup was taken.
+struct player_arsenal {
+  virtual void select_starting_weapon(vandrel_fps_controller& player) = 0;
+  virtual void picking_up(vandrel_fps_controller& player, const std::string& which) = 0;
+  virtual void write_ammo_line(vandrel_fps_controller& player) = 0;
+
+ protected:
+  ~player_arsenal() = default;
 };
 
 }  // namespace game

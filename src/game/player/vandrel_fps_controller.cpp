@@ -1,0 +1,306 @@
+#include "game/player/vandrel_fps_controller.h"
+
+
+#include "game/calls.h"
+#include "game/enemies/targets_for_bunny.h"
+#include "platform/media/animator.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/renderers.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/physics_world.h"
+#include "platform/runtime/world.h"
+
+namespace game {
+
+using engine::key;
+using engine::vec3;
+
+namespace {
+
+using flag_member = bool vandrel_fps_controller::*;
+
+// One row of the stance table: what a set flag writes. Rows apply in table order, so later rows
+// win. `legs_speed` is left alone where `has_legs_speed` is false.
+struct stance_row {
+  flag_member flag;
+  const char* state;
+  int legs;
+  bool has_legs_speed;
+  float legs_speed;
+  float walk_speed, forward_back, right_left;
+  bool walking, running, side;
+};
+
+constexpr stance_row stance_table[] = {
+    {&vandrel_fps_controller::idle, "idle", 0, false, 0, 0, 0, 0, false, false, false},
+    {&vandrel_fps_controller::forward, "walk", 1, true, 1, 250, 1.2f, 0, true, false, false},
+    {&vandrel_fps_controller::back, "walk", 1, true, -1, 250, -1.2f, 0, true, false, false},
+    {&vandrel_fps_controller::right, "side_walk", 2, true, 1, 150, 0, 1, true, false, true},
+    {&vandrel_fps_controller::left, "side_walk", 2, true, -1, 150, 0, -1, true, false, true},
+    {&vandrel_fps_controller::forward_right, "walk", 2, true, 2, 150, 1, 1, true, false, false},
+    {&vandrel_fps_controller::forward_left, "walk", 2, true, 2, 150, 1, -1, true, false, false},
+    {&vandrel_fps_controller::back_right, "walk", 2, true, 2, 150, -1, 1, true, false, false},
+    {&vandrel_fps_controller::back_left, "walk", 2, true, 2, 150, -1, -1, true, false, false},
+    {&vandrel_fps_controller::run, "run", 3, false, 0, 400, 1.2f, 0, false, true, false},
+    {&vandrel_fps_controller::duck, "idle", 5, true, 0, 100, 0, 0, false, false, false},
+    {&vandrel_fps_controller::duck_walk, "duck_walk", 5, true, 1, 100, 1, 0, true, false, false},
+};
+
+// The footstep loop of each stance, in the order they are tested; "idle" stops the loop.
+struct footstep_row {
+  const char* state;
+  engine::audio_clip vandrel_fps_controller::*clip;
+};
+constexpr footstep_row footstep_table[] = {
+    {"idle", nullptr},
+    {"walk", &vandrel_fps_controller::walk_clip},
+    {"run", &vandrel_fps_controller::run_clip},
+    {"side_walk", &vandrel_fps_controller::walk_side_clip},
+    {"duck_walk", &vandrel_fps_controller::walk_duck_clip},
+};
+
+}  // namespace
+
+void vandrel_fps_controller::start() {
+  if (auto* bone = vertical_aim_bone_default.get()) saved_roation_X = bone->transform().euler_angles().x;
+  world().input().set_cursor_visible(false);
+  if (auto* holder = world().find_with_tag("targets"))
+    if (auto* targets = holder->get_component<targets_for_bunny>()) targets->Add_Target(object());
+  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->select_starting_weapon(*this);
+}
+
+void vandrel_fps_controller::fixed_update() {
+  walk_status();
+  walk_execute();
+  jumping();
+  rest_of_step();
+}
+
+void vandrel_fps_controller::walk_status() {
+  forward = back = right = left = false;
+  forward_right = back_right = forward_left = back_left = false;
+  duck = duck_walk = reload = jump = run = false;
+
+  auto& in = world().input();
+  // Asked from the fixed step: a frame running two fixed steps flips twice.
+  if (in.get_key_down(key::Q)) cam_toggled = !cam_toggled;
+
+  Key_w = in.get_key(key::W);
+  Key_s = in.get_key(key::S);
+  Key_d = in.get_key(key::D);
+  Key_a = in.get_key(key::A);
+  key_reload = in.get_key(key::R);
+  key_duck = in.get_key(key::C);
+  key_jump = in.get_key(key::Space);
+  key_run = in.get_key(key::LeftShift);
+
+  forward = Key_w;
+  back = Key_s;
+  right = Key_d;
+  left = Key_a;
+  jump = key_jump;
+  reload = key_reload;
+  duck = key_duck;
+
+  if (Key_w && Key_d) forward = false, forward_right = true;
+  if (Key_w && Key_a) forward = false, forward_left = true;
+  if (Key_s && Key_d) back = false, back_right = true;
+  if (Key_s && Key_a) back = false, back_left = true;
+
+  auto clear_directions = [this] {
+    forward = back = right = left = false;
+    forward_right = back_right = forward_left = back_left = false;
+  };
+  auto run_case = [&] {
+    idle = false;
+    clear_directions();
+    duck = duck_walk = false;
+    run = true;
+  };
+  const bool side_free = !Key_s && !Key_d && !Key_a;
+  const bool any_direction =
+      forward || back || right || left || forward_right || back_right || forward_left || back_left;
+
+  if (key_duck && Key_w) {
+    if (!key_run) {
+      clear_directions();
+      duck = false;
+      duck_walk = true;
+    } else if (side_free) {
+      run_case();
+    }
+  } else if (key_duck) {
+    if (!key_run) {
+      clear_directions();
+      duck = true;
+      duck_walk = false;
+    } else if (side_free) {
+      run_case();  // C and LeftShift alone run forward
+    }
+  } else if (!any_direction) {
+    duck = duck_walk = false;
+    idle = true;
+  } else if (key_run && side_free) {
+    run_case();
+  }
+}
+
+void vandrel_fps_controller::walk_execute() {
+  walking = running = walking_side = false;
+
+  // The legs parameters are written once, with what the last row left, so the animator sees one
+  // value per step rather than every row's.
+  bool legs_set = false, legs_speed_set = false;
+  int legs = 0;
+  float legs_speed = 0;
+  for (const stance_row& row : stance_table) {
+    if (!(this->*row.flag)) continue;
+    state = row.state;
+    legs = row.legs;
+    legs_set = true;
+    if (row.has_legs_speed) {
+      legs_speed = row.legs_speed;
+      legs_speed_set = true;
+    }
+    walk_speed = row.walk_speed;
+    forward_back = row.forward_back;
+    right_left = row.right_left;
+    walking = row.walking;
+    running = row.running;
+    if (row.side) walking_side = true;
+  }
+  if (auto* legs_animator = ani.get()) {
+    if (legs_set) legs_animator->set_integer("legs", legs);
+    if (legs_speed_set) legs_animator->set_float("legs_speed", legs_speed);
+  }
+
+  for (const footstep_row& row : footstep_table) {
+    if (state != row.state || old_state == row.state) continue;
+    old_state = row.state;
+    world().trace().emit("stance", &object(), {{"state", state}, {"walk_speed", walk_speed}});
+    if (auto* source = walk_sound.get()) {
+      if (!row.clip) {
+        source->set_time(0);
+        source->stop();
+      } else {
+        source->clip = this->*row.clip;
+        source->set_time(0);
+        source->play();
+      }
+    }
+  }
+
+  const float d = world().time().delta_time();
+  const vec3 velocity = transform().forward() * forward_back * walk_speed * d +
+                        transform().right() * right_left * walk_speed * d;
+  if (auto* mover = controller.get()) mover->simple_move(velocity);
+}
+
+void vandrel_fps_controller::jumping() {
+  auto* mover = controller.get();
+  if (!mover) return;
+  if (jump && mover->is_grounded()) {
+    jump_speed = 0.3f;
+    transform().translate({0, 0.1f, 0}, engine::space::world);
+  }
+  if (!mover->is_grounded() && jump) {
+    jump_speed -= 0.01f;
+    transform().translate({0, jump_speed, 0}, engine::space::self);
+    if (jump_speed < -0.5f) jump_speed = -0.5f;
+  }
+}
+
+void vandrel_fps_controller::rest_of_step() {
+  auto& in = world().input();
+  if (in.get_key(key::L)) in.set_cursor_locked(true);
+  if (in.get_key(key::O)) in.set_cursor_locked(false);
+  if (in.get_key(key::E)) action_execute();
+  if (auto* crosshair = aim_point.get()) crosshair->set_active(!in.get_button(engine::button::Fire2));
+  if (auto* text = health_gui.get()) text->set_text("HP : " + std::to_string(player_health));
+  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->write_ammo_line(*this);
+}
+
+void vandrel_fps_controller::action_execute() {
+  auto* camera = cam.get();
+  if (!camera) return;
+  engine::raycast_hit hit;
+  if (!world().physics().raycast(camera->transform().position(), camera->transform().forward(),
+                                 engine::infinite_distance, engine::layer_filter::skip(mask), hit))
+    return;
+  engine::game_object* collider_object = hit.object;
+  engine::game_object* hit_object = hit.body_object ? hit.body_object : hit.object;
+  if (!collider_object || !hit_object) return;
+  const std::string& tag = collider_object->tag();
+
+  if (tag == "lever")
+    if (auto* l = hit_object->get_component<lever_target>()) l->Input();
+  if (tag == "metall_door")
+    if (auto* d = hit_object->get_component<door_target>()) d->door_execute();
+  if (tag == "wood_door")
+    if (auto* d = hit_object->get_component<door_target>()) d->door_execute();
+  if (tag == "eq") {
+    if (auto* eq = hit_object->get_component<equipment_target>()) {
+      destroy = false;
+      picking_up(eq->equipment_ID());
+      if (destroy) world().destroy(*hit_object);
+    }
+  }
+  if (tag == "vehicle") {
+    find_active_skin();
+    if (auto* v = collider_object->get_component<vehicle_enter_target>()) v->send_enter_request(object(), active_skin_ID);
+  }
+  if (tag == "8x8") {
+    find_active_skin();
+    if (auto* v = collider_object->get_component<controll_8x8_target>()) v->enter_vehicle(object(), active_skin_ID);
+  }
+}
+
+void vandrel_fps_controller::find_active_skin() {
+  skin_folder = object().find_child("Vandrel_FPS/charakters");
+  auto* folder = skin_folder.get();
+  if (!folder) return;
+  const auto& skins = folder->children();
+  for (std::size_t i = 0; i < skins.size(); ++i)
+    if (skins[i]->active_self()) {
+      active_skin_ID = static_cast<int>(i);
+      return;
+    }
+}
+
+void vandrel_fps_controller::picking_up(const std::string& which) {
+  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->picking_up(*this, which);
+}
+
+void vandrel_fps_controller::aimming() {
+  auto& in = world().input();
+  const float f = in.get_button(engine::button::Fire2) ? 0.5f : 1.0f;
+  const float v = vertical_float_spread;
+  const float h = horizontal_float_spread;
+  vertical_float_spread = 0;
+  horizontal_float_spread = 0;
+  const float d = world().time().delta_time();
+
+  const vec3 body = transform().euler_angles();
+  const float a = in.get_axis(engine::axis::MouseX);
+  transform().set_euler_angles({body.x, body.y + h + f * a * d * horizontal_speed, body.z});
+
+  const float b = in.get_axis(engine::axis::MouseY);
+  float p = v + saved_roation_X - f * b * d * vertical_speed;
+  if (p < min_angle)
+    p = min_angle;
+  else if (p > max_angle)
+    p = max_angle;
+  saved_roation_X = p;
+
+  if (auto* bone = vertical_aim_bone_default.get()) {
+    const vec3 e = bone->transform().euler_angles();
+    bone->transform().set_euler_angles({p, e.y, e.z});
+  }
+}
+
+void vandrel_fps_controller::head_3rd_status() {
+  for (auto& head : heads)
+    if (auto* o = head.get()) o->set_active(!_3rd);
+}
+
+}  // namespace game
