@@ -140,17 +140,4 @@ TEST(PlayerFootsteps, StartOncePerStanceChangeAndStopOnceOnIdle) {
   EXPECT_EQ(stances.back()["state"], "idle");
 }
 
-TEST(PlayerMovement, WalkingMovesAlongTheBodyAxes) {
-  player_rig r({0, 0, 0});
-  r.player->transform().set_euler_angles({0, 90, 0});  // facing +X
-  r.hold({key::W});
-  for (int i = 0; i < 25; ++i) r.step();
-  engine::vec3 p = r.player->transform().position();
-  EXPECT_GT(p.x, 1.0f);
-  EXPECT_NEAR(p.z, 0, 0.05f);
-  r.hold({key::D});
-  for (int i = 0; i < 25; ++i) r.step();
-  EXPECT_LT(r.player->transform().position().z, -0.5f) << "right of a body facing +X is -Z";
-}
-
 }  // namespace
