@@ -1,6 +1,16 @@
+#include "platform/flow/flow_components.h"
+#include "platform/flow/ui_button.h"
 #include "platform/level/registry.h"
 
 namespace engine {
 /// Component types of the flow layer.
-void register_flow_components(component_registry& /*reg*/) {}
+void register_flow_components(component_registry& reg) {
+  register_ui_button(reg);
+  reg.add<settings_writer>("settings_writer");
+  reg.add<advert_stand_in>("advert_stand_in")
+      .field("interstitial_loaded", &advert_stand_in::interstitial_loaded)
+      .field("banner_loaded", &advert_stand_in::banner_loaded)
+      .field("rewarded_video_loaded", &advert_stand_in::rewarded_video_loaded)
+      .field("reload_after_show", &advert_stand_in::reload_after_show);
+}
 }  // namespace engine

@@ -392,6 +392,11 @@ const field_codec& texture_codec() {
   static const asset_codec_t<texture, &load_context::texture_named> c("a texture");
   return c;
 }
+const field_codec& json_codec() {
+  static const simple_codec<json> c(
+      "any JSON value", [](const json& v) { return v; }, [](const json& v) { return v; });
+  return c;
+}
 std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string label,
                                                  std::function<bool(const component*)> accepts) {
   return std::make_unique<component_ref_codec_t>(type, std::move(label), std::move(accepts));

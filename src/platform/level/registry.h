@@ -183,6 +183,8 @@ const field_codec& object_ref_codec();
 const field_codec& layer_mask_codec();
 const field_codec& clip_codec();
 const field_codec& texture_codec();
+/// Any JSON value, kept as it stands (arguments of operations bound in level data).
+const field_codec& json_codec();
 /// `accepts` tells whether a component is of the field's type (or derived from it).
 std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string type_label,
                                                  std::function<bool(const component*)> accepts);
@@ -217,6 +219,7 @@ const field_codec* component_registry::codec_for() {
   else if constexpr (std::is_same_v<M, layer_mask>) return &codecs::layer_mask_codec();
   else if constexpr (std::is_same_v<M, audio_clip>) return &codecs::clip_codec();
   else if constexpr (std::is_same_v<M, texture>) return &codecs::texture_codec();
+  else if constexpr (std::is_same_v<M, json>) return &codecs::json_codec();
   else {
     auto it = codec_cache_.find(typeid(M));
     if (it != codec_cache_.end()) return it->second;
