@@ -137,7 +137,7 @@ class component_registry {
   template <class T>
   type_builder<T> add(std::string name) {
     static_assert(std::is_base_of_v<component, T>);
-    auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(new T()); });
+    auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(make_component<T>()); });
     return type_builder<T>(*this, t);
   }
   /// A plain record type used as a field (or in a list field) of components.

@@ -276,7 +276,8 @@ void world::component_activity(component& c, bool now_active) {
 void world::component_enabled_changed(component& c, bool now_active) {
   if (now_active) {
     if (c.listed_) return;
-    list_component(c);
+    c.listed_ = true;
+    if (c.started_) enter_slots(c);
     run_hook(c, "on_enable", [&] { c.on_enable(); });
     if (!c.started_ && !c.start_queued_ && c.listed_) {
       c.start_queued_ = true;
@@ -284,45 +285,74 @@ void world::component_enabled_changed(component& c, bool now_active) {
     }
   } else {
     if (!c.listed_) return;
-    unlist_component(c);
+    c.listed_ = false;
+    if (c.slotted_) leave_slots(c);
     run_hook(c, "on_disable", [&] { c.on_disable(); });
   }
 }
 
-void world::list_component(component& c) {
-  c.listed_ = true;
+namespace {
+void (*hook_of(const hook_table& h, int slot))(component&) {
+  return slot == 0 ? h.fixed_update : slot == 1 ? h.update : h.late_update;
+}
+}  // namespace
+
+void world::enter_slots(component& c) {
+  c.slotted_ = true;
   pending_active_.push_back(&c);
 }
 
-void world::unlist_component(component& c) {
-  c.listed_ = false;
+void world::leave_slots(component& c) {
+  c.slotted_ = false;
   auto p = std::find(pending_active_.begin(), pending_active_.end(), &c);
   if (p != pending_active_.end()) {
     pending_active_.erase(p);
     return;
   }
-  auto it = std::lower_bound(active_.begin(), active_.end(), c.sequence_,
-                             [](const listed& l, std::uint64_t s) { return l.sequence < s; });
-  if (it != active_.end() && it->sequence == c.sequence_) {
-    it->c = nullptr;
-    active_holes_ = true;
+  for (int s = 0; s < slot_count; ++s) {
+    if (!hook_of(c.hooks(), s)) continue;
+    auto& list = slots_[static_cast<std::size_t>(s)];
+    auto it = std::lower_bound(list.begin(), list.end(), c.sequence_,
+                               [](const listed& l, std::uint64_t q) { return l.sequence < q; });
+    if (it != list.end() && it->sequence == c.sequence_ && it->c == &c) {
+      it->c = nullptr;
+      it->call = nullptr;
+      active_holes_ = true;
+    }
   }
 }
 
 void world::sync_active_list() {
-  if (active_holes_) {
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const listed& l) { return !l.c; }), active_.end());
-    active_holes_ = false;
+  if (!active_holes_ && pending_active_.empty()) return;
+  std::sort(pending_active_.begin(), pending_active_.end(),
+            [](component* a, component* b) { return a->sequence_ < b->sequence_; });
+  for (int s = 0; s < slot_count; ++s) {
+    auto& list = slots_[static_cast<std::size_t>(s)];
+    bool append_only = !active_holes_ && (list.empty() || pending_active_.empty() ||
+                                          pending_active_.front()->sequence_ > list.back().sequence);
+    if (append_only) {
+      for (auto* c : pending_active_)
+        if (auto call = hook_of(c->hooks(), s)) list.push_back({c, call, c->sequence_});
+      continue;
+    }
+    // Merge the list (without its holes) and the additions into the scratch list, then swap; the
+    // lists keep their capacity, so a steady scene does not allocate here.
+    auto& out = merge_scratch_;
+    out.clear();
+    std::size_t i = 0, j = 0;
+    while (i < list.size() || j < pending_active_.size()) {
+      if (j < pending_active_.size() && (i == list.size() || pending_active_[j]->sequence_ < list[i].sequence)) {
+        component* c = pending_active_[j++];
+        if (auto call = hook_of(c->hooks(), s)) out.push_back({c, call, c->sequence_});
+      } else {
+        if (list[i].c) out.push_back(list[i]);
+        ++i;
+      }
+    }
+    list.swap(out);
   }
-  if (!pending_active_.empty()) {
-    std::sort(pending_active_.begin(), pending_active_.end(),
-              [](component* a, component* b) { return a->sequence_ < b->sequence_; });
-    auto mid = active_.size();
-    for (auto* c : pending_active_) active_.push_back({c, c->sequence_});
-    std::inplace_merge(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(mid), active_.end(),
-                       [](const listed& a, const listed& b) { return a.sequence < b.sequence; });
-    pending_active_.clear();
-  }
+  pending_active_.clear();
+  active_holes_ = false;
 }
 
 template <class F>
@@ -336,12 +366,16 @@ void world::run_hook(component& c, const char* hook, F&& f) {
   }
 }
 
-void world::run_slot(void (component::*hook)(), const char* name) {
+void world::run_slot(slot_index slot, const char* name) {
   sync_active_list();
-  for (std::size_t i = 0; i < active_.size(); ++i) {
-    component* c = active_[i].c;
-    if (!c || !c->started_) continue;
-    run_hook(*c, name, [&] { (c->*hook)(); });
+  const auto& list = slots_[slot];
+  // The list does not change size while the slot runs: additions wait, removals leave holes.
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    const listed& e = list[i];
+    if (!e.call) continue;
+    component* c = e.c;
+    auto call = e.call;
+    run_hook(*c, name, [&] { call(*c); });
   }
 }
 
@@ -353,6 +387,7 @@ void world::flush_starts() {
     if (c->started_ || !c->is_active_and_enabled()) continue;
     c->started_ = true;
     run_hook(*c, "start", [&] { c->start(); });
+    if (c->listed_ && !c->slotted_) enter_slots(*c);
   }
   start_queue_.clear();
 }
@@ -379,12 +414,12 @@ void world::frame(float dt) {
     }
 
   flush_starts();
-  run_slot(&component::update, "update");
+  run_slot(update_slot, "update");
   nav_->frame_step(dt);
   flow_->frame_step(dt);
   for (auto& m : modules_) m->frame_step(dt);
   resume_routines();
-  run_slot(&component::late_update, "late_update");
+  run_slot(late_slot, "late_update");
   end_of_frame();
 }
 
@@ -392,7 +427,7 @@ void world::fixed_step() {
   time_.in_fixed_step_ = true;
   time_.fixed_time_ += time_.fixed_delta_time_;
   flush_starts();
-  run_slot(&component::fixed_update, "fixed_update");
+  run_slot(fixed_slot, "fixed_update");
   physics_->fixed_step(time_.fixed_delta_time_);
   for (auto& m : modules_) m->fixed_step(time_.fixed_delta_time_);
   time_.in_fixed_step_ = false;
@@ -609,14 +644,17 @@ void world::schedule_wait(std::uint32_t slot, double seconds) {
 void world::resume_routines() {
   std::swap(waiting_, waiting_swap_);
   waiting_.clear();
+  const double now = time_.time_ + time_epsilon;
+  const std::uint64_t frame = time_.frame_count_;
   for (const auto& w : waiting_swap_) {
+    // Due check first: it needs only the entry, so the many routines still waiting stay cheap.
+    if (frame < w.due_frame || now < w.due_time) {
+      waiting_.push_back(w);
+      continue;
+    }
     auto& s = routine_slots_[w.slot];
     if (s.generation != w.generation || !s.handle) continue;  // stopped
-    if (time_.frame_count_ >= w.due_frame && time_.time_ + time_epsilon >= w.due_time) {
-      if (!s.stop_requested) resume(w.slot);
-    } else {
-      waiting_.push_back(w);
-    }
+    if (!s.stop_requested) resume(w.slot);
   }
   waiting_swap_.clear();
 }

@@ -178,13 +178,14 @@ class world {
   game_object& make_object(std::string name, game_object* parent, bool as_template);
   void component_attached(component& c);
   void component_activity(component& c, bool now_active);
-  void list_component(component& c);
-  void unlist_component(component& c);
   void sync_active_list();
   void flush_starts();
   template <class F>
   void run_hook(component& c, const char* hook, F&& f);
-  void run_slot(void (component::*hook)(), const char* name);
+  enum slot_index { fixed_slot, update_slot, late_slot, slot_count };
+  void run_slot(slot_index slot, const char* name);
+  void enter_slots(component& c);
+  void leave_slots(component& c);
   void fixed_step();
   void resume_routines();
   void resume(std::uint32_t slot);
@@ -211,10 +212,15 @@ class world {
   std::uint64_t next_sequence_ = 1;
 
   struct listed {
-    component* c;  // null once removed; compacted at the next slot boundary
+    component* c;                // null once removed; compacted at the next slot boundary
+    void (*call)(component&);    // the hook of this slot; null with c
     std::uint64_t sequence;
   };
-  std::vector<listed> active_;  // enabled components of active objects, in creation order
+  // Per slot, the started, enabled components of active objects that have a hook for it, in
+  // creation order. Changes wait in pending_active_ (additions) and as holes (removals) until the
+  // next slot begins.
+  std::array<std::vector<listed>, slot_count> slots_;
+  std::vector<listed> merge_scratch_;
   std::vector<component*> pending_active_;
   bool active_holes_ = false;
   std::vector<component*> start_queue_;

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-component::component() : life_(std::make_shared<life_token>()) { life_->target = this; }
+component::component() : life_(std::make_shared<life_token>()), hooks_(&detail::virtual_hooks) { life_->target = this; }
 
 component::~component() { life_->target = nullptr; }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/ref.h"
@@ -23,6 +25,15 @@ struct routine_handle {
   std::uint32_t generation = 0;  // 0 = no routine
   explicit operator bool() const { return generation != 0; }
   bool operator==(const routine_handle&) const = default;
+};
+
+/// How the frame loop calls the per-step hooks of one component type: a direct (non-virtual) call
+/// for each hook the type overrides, null for a hook it leaves empty. The loop lists a component
+/// only in the slots it has a hook for, so empty hooks cost nothing per frame.
+struct hook_table {
+  void (*fixed_update)(component&);
+  void (*update)(component&);
+  void (*late_update)(component&);
 };
 
 class component {
@@ -70,6 +81,8 @@ class component {
   void stop_all_routines();
 
   const std::shared_ptr<life_token>& life() const { return life_; }
+  const hook_table& hooks() const { return *hooks_; }
+  void set_hooks(const hook_table& h) { hooks_ = &h; }
   /// Position in creation order; the order components run in within one slot.
   std::uint64_t sequence() const { return sequence_; }
   bool destroy_pending() const { return destroy_pending_; }
@@ -80,15 +93,51 @@ class component {
   game_object* object_ = nullptr;
   const component_type* type_ = nullptr;
   std::shared_ptr<life_token> life_;
+  const hook_table* hooks_;  // every hook called virtually unless made by make_component<T>
   std::uint64_t sequence_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool start_queued_ = false;
-  bool listed_ = false;  // in the world's active list
+  bool listed_ = false;   // enabled on an active object: on_enable ran, on_disable has not
+  bool slotted_ = false;  // started and listed: in the world's slot lists (or about to be)
   bool destroy_pending_ = false;
   std::vector<routine_handle> routines_;  // live routines started on this component
 };
+
+namespace detail {
+// A hook T (or a base between T and component) declares. An override T keeps private cannot be
+// named here: it is called through the virtual function instead.
+#define ENGINE_HOOK_CALLER(hook)                                                                    \
+  template <class T>                                                                                \
+  constexpr void (*hook##_caller())(component&) {                                                   \
+    if constexpr (requires { &T::hook; }) {                                                         \
+      if constexpr (std::is_same_v<decltype(&T::hook), void (component::*)()>) return nullptr;      \
+      else return [](component& c) { static_cast<T&>(c).T::hook(); };                              \
+    } else {                                                                                        \
+      return [](component& c) { c.hook(); };                                                        \
+    }                                                                                               \
+  }
+ENGINE_HOOK_CALLER(fixed_update)
+ENGINE_HOOK_CALLER(update)
+ENGINE_HOOK_CALLER(late_update)
+#undef ENGINE_HOOK_CALLER
+
+template <class T>
+inline constexpr hook_table hooks_of{fixed_update_caller<T>(), update_caller<T>(), late_update_caller<T>()};
+inline constexpr hook_table virtual_hooks{[](component& c) { c.fixed_update(); }, [](component& c) { c.update(); },
+                                          [](component& c) { c.late_update(); }};
+}  // namespace detail
+
+/// Makes a component of exactly type T with its hook table. Use it (or add_component<T>) rather
+/// than `new T`: a component made otherwise has every hook called virtually.
+template <class T, class... Args>
+std::unique_ptr<T> make_component(Args&&... args) {
+  static_assert(std::is_base_of_v<component, T>);
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  c->set_hooks(detail::hooks_of<T>);
+  return c;
+}
 
 }  // namespace engine
 

@@ -91,7 +91,7 @@ class game_object {
   /// Adds a component; awake and on_enable run at once when the object is active.
   template <class T, class... Args>
   T& add_component(Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    auto c = make_component<T>(std::forward<Args>(args)...);
     T& ref = *c;
     attach(std::move(c));
     return ref;
