@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "game/world/find_destory_able_props.h"
+#include "game/world/recyle_inst.h"
+#include "game/world/shoot_handle.h"
+#include "platform/level/loader.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+std::string faults(const engine::load_result& r) {
+  std::string s;
+  for (auto& f : r.faults) s += f.text() + "\n";
+  return s;
+}
+
+TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
+  testing_support::test_world t;
+  auto r = engine::load_level(t.w, "levels/example.json");
+  ASSERT_TRUE(r.ok) << faults(r);
+  t.frames(1);
+  auto* rycle = t.w.find_with_tag("rycle");
+  ASSERT_NE(rycle, nullptr);
+  auto* pool = rycle->get_component<game::recyle_inst>();
+  ASSERT_NE(pool, nullptr);
+  for (auto* p : {&pool->stone_particles, &pool->dirt_particles, &pool->wood_particles, &pool->metall_particles,
+                  &pool->glass_particles, &pool->blood_particle, &pool->blood_decals}) {
+    ASSERT_FALSE(p->empty());
+    for (auto& e : *p) EXPECT_TRUE(e);
+  }
+  auto* q = t.w.find("shoot_handle");
+  ASSERT_NE(q, nullptr);
+  auto* sh = q->get_component<game::shoot_handle>();
+  ASSERT_NE(sh, nullptr);
+  EXPECT_EQ(sh->recyle_particles_performance.get(), rycle);
+  auto* reg = game::find_blast_registry(t.w);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->objs_4.size(), 2u) << "the two crates";
+  EXPECT_EQ(reg->objs_6.size(), 2u) << "the two fuel cans";
+  // The straight-start can goes off by itself and stays; the level runs without faults.
+  t.run(3.0f);
+  auto* can = t.w.find("fuel_can_2");
+  ASSERT_NE(can, nullptr);
+  for (auto& e : t.events("log")) ADD_FAILURE() << e.dump();
+  int bangs = 0;
+  for (auto& e : t.events("sound")) bangs += e["clip"] == "explosion";
+  EXPECT_GE(bangs, 1);
+}
+
+TEST(ExampleLevel, CursorOutsideItsPoolIsALevelFault) {
+  testing_support::test_world t;
+  const std::string text = R"({"objects": [{"name": "rycle", "tag": "rycle",
+    "components": [{"type": "recyle_inst", "stone_particles": ["@./a"], "stone_particles_count": 2}],
+    "children": [{"name": "a"}]}]})";
+  auto r = engine::load_level_text(t.w, text, "pool.json", ".");
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.faults.size(), 1u);
+  EXPECT_EQ(r.faults[0].object, "objects/rycle");
+  EXPECT_EQ(r.faults[0].field, "stone_particles_count");
+  EXPECT_NE(r.faults[0].text().find("outside 1..1"), std::string::npos) << r.faults[0].text();
+}
+
+}  // namespace
