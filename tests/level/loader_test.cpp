@@ -225,6 +225,19 @@ TEST(Loader, TemplateCopiesPointIntoTheirOwnTree) {
   EXPECT_EQ(c.get_component<probe>()->target.get(), c.find_child("head"));
 }
 
+TEST(Loader, ARecordOverrideInACopyKeepsTheTemplatesOtherKeys) {
+  loaded l(R"({
+    "templates": { "car": {
+      "components": [ { "type": "holder", "must": "@.", "front": { "left": "@./w", "motor": false } } ],
+      "children": [ { "name": "w", "components": [ { "type": "wheel" } ] } ] } },
+    "objects": [ { "template": "car", "set": { "#holder.front": { "motor": true } } } ] })");
+  ASSERT_TRUE(l.result.ok) << all_faults(l.result);
+  auto* h = l.at<holder>("car");
+  EXPECT_TRUE(h->front.motor);
+  EXPECT_EQ(h->front.left.get(), l.at<wheel>("car/w"));
+  EXPECT_EQ(h->must.get(), l.w.find_path("car"));
+}
+
 TEST(Loader, IncludesMergeLayersAssetsTemplatesObjectsAndSettings) {
   world w(registry());
   auto r = load_level(w, levels_dir() + "/merge_main.json");
@@ -277,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.json: objects/crate_3 probe.hp: expected an integer, got \"250\""},
         fault_case{"wrong type in a list", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "list": ["@.", 3] } ] } ] })",
                    "t.json: objects/a probe.list[1]: expected an object reference \"@path\" or null, got 3"},
+        fault_case{"number out of range", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "speed": 1e300 } ] } ] })",
+                   "t.json: objects/a probe.speed: expected a number, got 1e+300"},
         fault_case{"unknown type", R"({ "objects": [ { "name": "a", "components": [ { "type": "prbe" } ] } ] })",
                    "t.json: objects/a prbe: unknown component type \"prbe\" (nearest known: \"probe\")"},
         fault_case{"unknown field", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "hpp": 1 } ] } ] })",

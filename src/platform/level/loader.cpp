@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -382,8 +383,13 @@ class level_loader final : public load_context {
     }
   }
 
+  static bool fits_float(const json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) &&
+           std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+  }
+
   bool positive_number(const source_file& f, const std::string& field, const json& v, float& out) {
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0) {
+    if (!fits_float(v) || v.get<double>() <= 0) {
       fault(f, "", "", field, "expected a positive number, got " + codecs::describe_json(v));
       return false;
     }
@@ -471,7 +477,7 @@ class level_loader final : public load_context {
     for (auto& [k, v] : def.items()) {
       if (k == "length") {
         has_length = true;
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+        if (!fits_float(v) || v.get<double>() < 0) {
           fault(f, "", "", field + ".length", "expected a length in seconds (0 or more), got " + codecs::describe_json(v));
           ok = false;
         } else {
@@ -610,6 +616,15 @@ class level_loader final : public load_context {
       fault(f, loc, "", "", "expected an object, got " + codecs::describe_json(j));
       return nullptr;
     }
+    if (depth_ >= max_depth) {
+      fault(f, loc, "", "", "objects nest deeper than " + std::to_string(max_depth) + " levels");
+      return nullptr;
+    }
+    struct nest {
+      int& d;
+      explicit nest(int& d_) : d(++d_) {}
+      ~nest() { --d; }
+    } nested(depth_);
     static const auto object_keys = keys_of({"name", "tag", "layer", "active", "position", "rotation", "scale",
                                              "components", "children", "template", "set"});
     for (auto& [k, v] : j.items())
@@ -690,11 +705,14 @@ class level_loader final : public load_context {
       comps_.push_back(dst);
     }
     // Fields with references load again on the copy, so paths resolve in its own tree.
-    std::size_t n = loads_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (loads_[i].cancelled || loads_[i].refs == 0) continue;
+    std::vector<std::size_t> again;
+    for (auto& [src, dst] : remap->components)
+      if (auto it = loads_of_.find(src); it != loads_of_.end())
+        for (int i : it->second)
+          if (!loads_[static_cast<std::size_t>(i)].cancelled) again.push_back(static_cast<std::size_t>(i));
+    std::sort(again.begin(), again.end());  // creation order, so faults come out in a stable order
+    for (std::size_t i : again) {
       auto it = remap->components.find(loads_[i].comp);
-      if (it == remap->components.end()) continue;
       auto obj = remap->objects.find(loads_[i].holder);
       auto bound = remap->objects.find(loads_[i].boundary);
       field_load l;
@@ -843,14 +861,17 @@ class level_loader final : public load_context {
     l.file = &f;
     l.boundary = boundary;
     // An override replaces what was loaded before; a record override changes only the keys it names.
-    for (auto& old : loads_) {
-      if (old.cancelled || old.comp != &comp || old.field != fd) continue;
-      if (old.value.is_object() && value.is_object()) {
-        json merged = old.value;
-        merged.update(value);
-        l.value = std::move(merged);
+    if (auto it = loads_of_.find(&comp); it != loads_of_.end()) {
+      for (int i : it->second) {
+        auto& old = loads_[static_cast<std::size_t>(i)];
+        if (old.cancelled || old.field != fd) continue;
+        if (old.value.is_object() && value.is_object()) {
+          json merged = old.value;
+          merged.update(value);
+          l.value = std::move(merged);
+        }
+        old.cancelled = true;
       }
-      old.cancelled = true;
     }
     run_load(std::move(l));
   }
@@ -864,14 +885,21 @@ class level_loader final : public load_context {
     try {
       fd.codec->load(fd.access(cur.comp), cur.value, *this, fd.need == ref_need::required);
     } catch (const field_error& e) {
-      auto& bad = loads_[static_cast<std::size_t>(index)];
-      bad.cancelled = true;
-      field_fault(*bad.comp, fd.name + e.where);
-      fault(*bad.file, loc_of(bad.holder), std::string(bad.comp->type_name()), fd.name + e.where, e.what());
+      load_failed(index, fd.name + e.where, e.what());
+    } catch (const std::exception& e) {
+      load_failed(index, fd.name, std::string("cannot load this value: ") + e.what());
     }
     current_load_ = -1;
     auto& done = loads_[static_cast<std::size_t>(index)];
     if (done.refs == 0) done.value = nullptr;  // nothing to load again on copies
+    else if (!done.cancelled) loads_of_[done.comp].push_back(index);
+  }
+
+  void load_failed(int index, const std::string& field, const std::string& message) {
+    auto& bad = loads_[static_cast<std::size_t>(index)];
+    bad.cancelled = true;
+    field_fault(*bad.comp, field);
+    fault(*bad.file, loc_of(bad.holder), std::string(bad.comp->type_name()), field, message);
   }
 
   void field_fault(const component& c, const std::string& field) { faulty_fields_.insert({&c, field}); }
@@ -1184,8 +1212,11 @@ class level_loader final : public load_context {
   std::set<std::pair<const component*, std::string>> faulty_fields_;
 
   std::deque<field_load> loads_;
+  std::map<const component*, std::vector<int>> loads_of_;  // loads with references, by component
   std::vector<pending> pending_;
   int current_load_ = -1;
+  static constexpr int max_depth = 200;  // children and template copies inside each other
+  int depth_ = 0;
 };
 
 bool read_text(const fs::path& file, std::string& out, std::string& why) {

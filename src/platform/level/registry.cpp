@@ -87,7 +87,8 @@ class simple_codec : public field_codec {
 float finite_number(const json& v, const char* expected) {
   if (!v.is_number()) wrong(expected, v);
   double d = v.get<double>();
-  if (!std::isfinite(d)) wrong(expected, v);
+  // Beyond float's range the conversion is undefined: treat it like a non-number.
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) wrong(expected, v);
   return static_cast<float>(d);
 }
 
