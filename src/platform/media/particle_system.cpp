@@ -1,5 +1,6 @@
 #include "platform/media/particle_system.h"
 
+#include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"
 
 namespace engine {
@@ -10,6 +11,7 @@ void particle_system::play() {
   started_ = world().time().frame_time();
   burst_pending_ = burst_count > 0;
   rng_.reseed(sequence() * 0x9e3779b97f4a7c15ull + world().time().frame_count());
+  world().physics().track(*this);  // the physics step emits and moves the particles
   world().trace().emit("particles", &object(), {{"action", "play"}, {"position", transform().position()}});
 }
 

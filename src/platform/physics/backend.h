@@ -1,0 +1,206 @@
+#pragma once
+// The Bullet side of the physics layer. Included only by the physics layer's own sources.
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/physics/character_controller.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace engine {
+class particle_system;
+}
+
+namespace engine::physics_detail {
+
+inline btVector3 bt(vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(quat q) { return {q.x, q.y, q.z, q.w}; }
+inline vec3 from_bt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline quat from_bt(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+
+/// What a Bullet collision object stands for (its user index).
+enum object_kind : int { kind_none = 0, kind_static = 1, kind_body = 2, kind_body_triggers = 3 };
+
+struct body_slot;
+
+struct collider_slot {
+  collider* c = nullptr;
+  std::shared_ptr<life_token> life;
+  std::uint64_t order = 0;  // the component's sequence
+  body_slot* body = nullptr;  // null: standalone (static, character controller, mesh)
+  bool needs_resolve = true;
+  bool trigger = false;       // is_trigger as built
+  int child = -1;             // index in the body's solid or trigger compound
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionObject> object;  // standalone colliders
+  std::array<float, 12> signature{};  // shape fields and scale the shape was built from
+  std::uint64_t stamp = 0;       // transform stamp at the last sync
+  btTransform local;             // pose relative to the body (compound child) or world (standalone)
+
+  int layer() const { return c->object().layer(); }
+};
+
+struct joint_slot;
+struct vehicle_slot;
+
+struct body_slot {
+  rigidbody* rb = nullptr;
+  std::shared_ptr<life_token> life;
+  std::uint64_t order = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> solid;
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btCompoundShape> triggers;
+  std::unique_ptr<btCollisionObject> trigger_object;
+  std::vector<collider_slot*> solids, trigs;
+  bool shape_dirty = true;
+  bool in_world = false;
+  std::uint64_t stamp = 0;
+  // Field values the body was built from.
+  float mass = -1;
+  bool kinematic = false;
+  vec3 com{};
+  vec3 scale{1, 1, 1};
+  btVector3 pre_velocity{0, 0, 0}, pre_angular{0, 0, 0};  // before the current step
+  btTransform kinematic_from;                             // kinematic pose at the last step
+};
+
+struct joint_slot {
+  hinge_joint* j = nullptr;
+  std::shared_ptr<life_token> life;
+  std::unique_ptr<btHingeConstraint> c;
+  body_slot* a = nullptr;
+  body_slot* b = nullptr;
+  float angle0 = 0;  // hinge angle (radians) when made
+  bool broken = false;  // reported once: no rigidbody to hinge
+};
+
+struct wheel_slot {
+  wheel_collider* w = nullptr;
+  std::shared_ptr<life_token> life;
+  std::uint64_t order = 0;
+  vehicle_slot* vehicle = nullptr;
+  int index = -1;
+};
+
+class vehicle_raycaster;
+class vehicle_action;
+
+struct vehicle_slot {
+  body_slot* body = nullptr;
+  std::vector<wheel_slot*> wheels;
+  std::unique_ptr<vehicle_raycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::unique_ptr<vehicle_action> action;
+  btRaycastVehicle::btVehicleTuning tuning;
+  float threshold = 1000;
+  int below = 1, above = 1;
+  ~vehicle_slot();
+};
+
+struct particle_track {
+  particle_system* ps = nullptr;
+  std::shared_ptr<life_token> life;
+};
+
+/// One contact or overlap pair of colliders seen after a step.
+struct pair_key {
+  std::uint64_t a, b;  // collider sequences, a < b
+  auto operator<=>(const pair_key&) const = default;
+};
+
+class backend {
+ public:
+  explicit backend(world& w);
+  ~backend();
+
+  world& w;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+
+  std::vector<std::unique_ptr<body_slot>> bodies;
+  std::vector<std::unique_ptr<collider_slot>> colliders;
+  std::vector<std::unique_ptr<joint_slot>> joints;
+  std::vector<std::unique_ptr<wheel_slot>> wheels;
+  std::vector<std::unique_ptr<vehicle_slot>> vehicles;
+  std::vector<particle_track> particles;
+  bool vehicles_dirty = false;
+  bool dirty = true;  // something may have changed since the last sync
+  float last_dt = 0.02f;
+
+  std::set<pair_key> touching;   // solid pairs in contact after the last step
+  std::set<pair_key> overlapping;  // trigger pairs after the last step
+
+  // registration (component hooks)
+  void add_body(rigidbody& rb);
+  void remove_body(rigidbody& rb);
+  void add_collider(collider& c);
+  void remove_collider(collider& c);
+  void add_joint(hinge_joint& j);
+  void remove_joint(hinge_joint& j);
+  void add_wheel(wheel_collider& w);
+  void remove_wheel(wheel_collider& w);
+  void track(particle_system& ps);
+
+  void sync();
+  void step(float dt);
+  void clear();
+
+  // queries
+  /// `triggers`: -1 follows the level setting, 0 skips trigger volumes, 1 hits them.
+  bool raycast(vec3 origin, vec3 direction, float max_distance, layer_filter filter, raycast_hit& hit, int triggers = -1);
+  std::vector<raycast_hit> raycast_all(vec3 origin, vec3 direction, float max_distance, layer_filter filter);
+  /// The collider behind a Bullet collision object and compound child index.
+  collider_slot* resolve(const btCollisionObject* o, int child) const;
+  bool ray_end(vec3 origin, vec3 dir, float max_distance, btVector3& to, float& length) const;
+  void fill_hit(collider_slot* s, vec3 origin, vec3 dir, float distance, const btVector3& normal, raycast_hit& hit) const;
+
+  // character controller support
+  void move_character(character_controller& cc, vec3 delta);
+
+  // helpers
+  void wake_touching(btCollisionObject* o);
+  btTransform body_pose(const body_slot& b) const;  // centre-of-mass frame from the transform
+  void write_back(body_slot& b);
+  void refresh_stamps(body_slot& b);
+
+ private:
+  void build_body(body_slot& b);
+  void remove_from_world(body_slot& b);
+  void add_to_world(body_slot& b);
+  void resolve_collider(collider_slot& s);
+  void detach(collider_slot& s);
+  bool build_shape(collider_slot& s);
+  void place_standalone(collider_slot& s);
+  void sync_joints();
+  void drop_joint(joint_slot& j);
+  void sync_vehicles();
+  void drop_vehicle(vehicle_slot& v);
+  void step_particles(float dt);
+  void gather_and_report();
+  void deliver_particles();
+};
+
+/// Transform stamp: changes whenever the object's world pose may have changed.
+std::uint64_t stamp_of(const transform& t);
+std::array<float, 12> signature_of(const collider& c, vec3 scale);
+
+}  // namespace engine::physics_detail
