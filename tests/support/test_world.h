@@ -24,8 +24,8 @@ inline const engine::component_registry& full_registry() {
 }
 
 struct test_world {
+  std::vector<std::string> lines;  // declared first: the world's teardown still writes to the trace
   engine::world w{full_registry()};
-  std::vector<std::string> lines;
 
   test_world() {
     w.trace().capture(&lines);
