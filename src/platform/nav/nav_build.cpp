@@ -1,0 +1,292 @@
+#include "platform/nav/nav_build.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/scene/transform.h"
+
+namespace engine::nav_detail {
+
+namespace {
+
+// Grids larger than this many cells are built with coarser cells (memory grows with the cell count).
+constexpr double max_cells = 2048.0 * 2048.0;
+// Detour keeps a tile's vertex indices in 16 bits.
+constexpr int max_tile_verts = 0xfffe;
+
+bool finite(float v) { return std::isfinite(v); }
+
+/// Keeps Recast's errors for the build report.
+class build_context : public rcContext {
+ public:
+  build_context() : rcContext(true) {}
+  std::string errors;
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category != RC_LOG_ERROR || len <= 0) return;
+    if (!errors.empty()) errors += "; ";
+    errors.append(msg, static_cast<std::size_t>(len));
+  }
+};
+
+struct recast_free {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using rc_ptr = std::unique_ptr<T, recast_free>;
+
+std::vector<vec3> box_corners(const transform& t, vec3 center, vec3 size) {
+  std::vector<vec3> c;
+  c.reserve(8);
+  vec3 h = size * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    vec3 local{center.x + ((i & 1) ? h.x : -h.x), center.y + ((i & 2) ? h.y : -h.y),
+               center.z + ((i & 4) ? h.z : -h.z)};
+    c.push_back(t.transform_point(local));
+  }
+  return c;
+}
+
+/// Convex hull of points in the x-z plane, counter-clockwise (monotone chain).
+std::vector<vec3> hull_xz(std::vector<vec3> p) {
+  std::sort(p.begin(), p.end(), [](vec3 a, vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+  auto turn = [](vec3 o, vec3 a, vec3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+  std::vector<vec3> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k > 1 ? k - 1 : k);
+  return h;
+}
+
+}  // namespace
+
+void geometry::add_triangle(vec3 a, vec3 b, vec3 c, bool walk) {
+  if (!a.is_finite() || !b.is_finite() || !c.is_finite()) return;
+  if (cross(b - a, c - a).sqr_magnitude() < 1e-12f) return;
+  int base = static_cast<int>(verts.size() / 3);
+  for (vec3 v : {a, b, c}) {
+    verts.push_back(v.x);
+    verts.push_back(v.y);
+    verts.push_back(v.z);
+  }
+  tris.push_back(base);
+  tris.push_back(base + 1);
+  tris.push_back(base + 2);
+  walkable.push_back(walk ? 1 : 0);
+}
+
+void geometry::add_box(const transform& t, vec3 center, vec3 size, bool walk) {
+  if (!(size.x > 0 && size.y >= 0 && size.z > 0) || !size.is_finite() || !center.is_finite()) return;
+  auto c = box_corners(t, center, size);
+  // Corner index bits: 1 = +x, 2 = +y, 4 = +z. Faces wound so that their normals point outward
+  // (Recast reads the slope from the winding: counter-clockwise seen from outside).
+  static const int faces[6][4] = {
+      {2, 6, 7, 3},  // +y
+      {0, 1, 5, 4},  // -y
+      {1, 3, 7, 5},  // +x
+      {0, 4, 6, 2},  // -x
+      {4, 5, 7, 6},  // +z
+      {0, 2, 3, 1},  // -z
+  };
+  for (auto& f : faces) {
+    add_triangle(c[f[0]], c[f[1]], c[f[2]], walk);
+    add_triangle(c[f[0]], c[f[2]], c[f[3]], walk);
+  }
+}
+
+void geometry::add_carve_box(const transform& t, vec3 center, vec3 size) {
+  if (!(size.x > 0 && size.y > 0 && size.z > 0) || !size.is_finite() || !center.is_finite()) return;
+  auto c = box_corners(t, center, size);
+  for (auto& p : c)
+    if (!p.is_finite()) return;
+  carve_volume v;
+  v.ymin = c[0].y;
+  v.ymax = c[0].y;
+  for (auto& p : c) {
+    v.ymin = std::min(v.ymin, p.y);
+    v.ymax = std::max(v.ymax, p.y);
+  }
+  auto h = hull_xz(c);
+  if (h.size() < 3) return;
+  for (auto& p : h) {
+    v.verts.push_back(p.x);
+    v.verts.push_back(v.ymin);
+    v.verts.push_back(p.z);
+  }
+  volumes.push_back(std::move(v));
+}
+
+std::string check_settings(const nav_settings& s) {
+  auto bad = [](const char* name, float v, const char* need) {
+    return std::string("settings.nav.") + name + " = " + std::to_string(v) + ": must be " + need;
+  };
+  if (!finite(s.cell_size) || s.cell_size <= 0) return bad("cell_size", s.cell_size, "above 0");
+  if (!finite(s.cell_height) || s.cell_height <= 0) return bad("cell_height", s.cell_height, "above 0");
+  if (!finite(s.agent_radius) || s.agent_radius < 0) return bad("agent_radius", s.agent_radius, "0 or more");
+  if (!finite(s.agent_height) || s.agent_height <= 0) return bad("agent_height", s.agent_height, "above 0");
+  if (!finite(s.agent_climb) || s.agent_climb < 0) return bad("agent_climb", s.agent_climb, "0 or more");
+  if (!finite(s.agent_max_slope) || s.agent_max_slope < 0 || s.agent_max_slope >= 90)
+    return bad("agent_max_slope", s.agent_max_slope, "at least 0 and below 90 degrees");
+  // Voxel counts beyond these would overflow Recast's span heights or make a meaningless grid.
+  if (s.agent_height / s.cell_height > 1000 || s.agent_climb / s.cell_height > 1000)
+    return "settings.nav.cell_height = " + std::to_string(s.cell_height) + ": too small for the agent height and climb";
+  if (s.agent_radius / s.cell_size > 1000)
+    return "settings.nav.cell_size = " + std::to_string(s.cell_size) + ": too small for the agent radius";
+  return {};
+}
+
+dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note) {
+  error.clear();
+  note.clear();
+  if (g.triangle_count() == 0) return nullptr;
+  if (auto e = check_settings(s); !e.empty()) {
+    error = e;
+    return nullptr;
+  }
+  const int nverts = static_cast<int>(g.verts.size() / 3);
+  const int ntris = static_cast<int>(g.triangle_count());
+
+  float bmin[3], bmax[3];
+  rcCalcBounds(g.verts.data(), nverts, bmin, bmax);
+  float cs = s.cell_size;
+  double cells = static_cast<double>((bmax[0] - bmin[0]) / cs + 1) * static_cast<double>((bmax[2] - bmin[2]) / cs + 1);
+  if (!(cells <= max_cells)) {
+    float grown = cs * static_cast<float>(std::sqrt(cells / max_cells)) * 1.01f;
+    if (!finite(grown)) {
+      error = "the level's static geometry is too large for a nav mesh";
+      return nullptr;
+    }
+    note = "nav mesh cells widened from " + std::to_string(cs) + " to " + std::to_string(grown) +
+           " to fit the level";
+    cs = grown;
+  }
+  const float ch = s.cell_height;
+
+  rcConfig cfg{};
+  cfg.cs = cs;
+  cfg.ch = ch;
+  cfg.walkableSlopeAngle = s.agent_max_slope;
+  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agent_height / ch)));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agent_climb / ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cs * 6;
+  cfg.detailSampleMaxError = ch;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0) return nullptr;
+
+  build_context ctx;
+  auto fail = [&](const char* step) -> dtNavMesh* {
+    error = std::string("nav mesh build failed at ") + step + (ctx.errors.empty() ? "" : ": " + ctx.errors);
+    return nullptr;
+  };
+
+  rc_ptr<rcHeightfield> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("the heightfield");
+  // Walkable where the slope allows it and the source may be walked on.
+  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
+  for (int i = 0; i < ntris; ++i)
+    if (!g.walkable[static_cast<std::size_t>(i)]) areas[static_cast<std::size_t>(i)] = RC_NULL_AREA;
+  if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
+    return fail("rasterising");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  rc_ptr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return fail("the compact heightfield");
+  solid.reset();
+  // Carved volumes first, so that erosion keeps agents a radius away from them too.
+  for (auto& v : g.volumes)
+    rcMarkConvexPolyArea(&ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin, v.ymax, RC_NULL_AREA, *chf);
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding by the agent radius");
+  if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field");
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+
+  rc_ptr<rcContourSet> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return fail("contours");
+  if (cset->nconts == 0) return nullptr;  // nothing walkable
+  rc_ptr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
+  if (pmesh->npolys == 0) return nullptr;
+  if (pmesh->nverts > max_tile_verts) {
+    error = "the level's walkable area is too detailed for one nav mesh tile (" + std::to_string(pmesh->nverts) +
+            " vertices)";
+    return nullptr;
+  }
+  rc_ptr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return fail("the detail mesh");
+  chf.reset();
+  cset.reset();
+
+  // One polygon flag: walkable.
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+  dtNavMeshCreateParams p{};
+  p.verts = pmesh->verts;
+  p.vertCount = pmesh->nverts;
+  p.polys = pmesh->polys;
+  p.polyAreas = pmesh->areas;
+  p.polyFlags = pmesh->flags;
+  p.polyCount = pmesh->npolys;
+  p.nvp = pmesh->nvp;
+  p.detailMeshes = dmesh->meshes;
+  p.detailVerts = dmesh->verts;
+  p.detailVertsCount = dmesh->nverts;
+  p.detailTris = dmesh->tris;
+  p.detailTriCount = dmesh->ntris;
+  p.walkableHeight = s.agent_height;
+  p.walkableRadius = s.agent_radius;
+  p.walkableClimb = s.agent_climb;
+  rcVcopy(p.bmin, pmesh->bmin);
+  rcVcopy(p.bmax, pmesh->bmax);
+  p.cs = cfg.cs;
+  p.ch = cfg.ch;
+  p.buildBvTree = true;
+
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the Detour mesh data");
+  dtNavMesh* nav = dtAllocNavMesh();
+  if (!nav) {
+    dtFree(data);
+    return fail("allocating the Detour mesh");
+  }
+  if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    dtFreeNavMesh(nav);
+    return fail("initialising the Detour mesh");
+  }
+  return nav;
+}
+
+}  // namespace engine::nav_detail
