@@ -224,8 +224,10 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
     return fail("the compact heightfield");
   solid.reset();
   // Carved volumes first, so that erosion keeps agents a radius away from them too.
+  // A cell of slack on each end: the surface on top of a box sits on the box's top voxel.
   for (auto& v : g.volumes)
-    rcMarkConvexPolyArea(&ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin, v.ymax, RC_NULL_AREA, *chf);
+    rcMarkConvexPolyArea(&ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin - ch, v.ymax + ch,
+                         RC_NULL_AREA, *chf);
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding by the agent radius");
   if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field");
   if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");

@@ -1,6 +1,51 @@
+#include <cmath>
+#include <string>
+
 #include "platform/level/registry.h"
+#include "platform/nav/nav_mesh_agent.h"
 
 namespace engine {
+
+namespace {
+void positive(field_faults& f, const char* field, float v) {
+  if (!std::isfinite(v) || v <= 0) f.add(field, "must be a number greater than 0, got " + std::to_string(v));
+}
+void non_negative(field_faults& f, const char* field, float v) {
+  if (!std::isfinite(v) || v < 0) f.add(field, "must be a number of at least 0, got " + std::to_string(v));
+}
+}  // namespace
+
 /// Component types of the nav layer.
-void register_nav_components(component_registry& /*reg*/) {}
+void register_nav_components(component_registry& reg) {
+  reg.add<nav_mesh_agent>("nav_mesh_agent")
+      .field("speed", &nav_mesh_agent::speed)
+      .field("angular_speed", &nav_mesh_agent::angular_speed)
+      .field("acceleration", &nav_mesh_agent::acceleration)
+      .field("stopping_distance", &nav_mesh_agent::stopping_distance)
+      .field("radius", &nav_mesh_agent::radius)
+      .field("height", &nav_mesh_agent::height)
+      .field("base_offset", &nav_mesh_agent::base_offset)
+      .field("avoidance_priority", &nav_mesh_agent::avoidance_priority)
+      .field("is_stopped", &nav_mesh_agent::is_stopped)
+      .validate([](const nav_mesh_agent& a, field_faults& f) {
+        non_negative(f, "speed", a.speed);
+        non_negative(f, "angular_speed", a.angular_speed);
+        non_negative(f, "acceleration", a.acceleration);
+        non_negative(f, "stopping_distance", a.stopping_distance);
+        positive(f, "radius", a.radius);
+        positive(f, "height", a.height);
+        if (!std::isfinite(a.base_offset)) f.add("base_offset", "must be a finite number");
+        if (a.avoidance_priority < 0 || a.avoidance_priority > 99)
+          f.add("avoidance_priority", "must be from 0 to 99, got " + std::to_string(a.avoidance_priority));
+      });
+  reg.add<nav_mesh_obstacle>("nav_mesh_obstacle")
+      .field("size", &nav_mesh_obstacle::size)
+      .field("center", &nav_mesh_obstacle::center)
+      .validate([](const nav_mesh_obstacle& o, field_faults& f) {
+        if (!o.size.is_finite() || o.size.x < 0 || o.size.y < 0 || o.size.z < 0)
+          f.add("size", "every edge must be 0 or more, got " + to_string(o.size));
+        if (!o.center.is_finite()) f.add("center", "must hold finite numbers");
+      });
+}
+
 }  // namespace engine
