@@ -1,6 +1,11 @@
-#include <cstdio>
+#include <iostream>
 
-int main() {
-  std::puts("sandbox: the program is not built yet");
-  return 0;
+#include "app/cli.h"
+
+#ifndef SANDBOX_SOURCE_DIR
+#define SANDBOX_SOURCE_DIR ""
+#endif
+
+int main(int argc, char** argv) {
+  return app::main_entry(argc, argv, SANDBOX_SOURCE_DIR, std::cout, std::cerr);
 }

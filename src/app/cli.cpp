@@ -1,0 +1,123 @@
+#include "app/cli.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+#include "app/runner.h"
+#include "app/window.h"
+
+namespace app {
+
+namespace {
+
+/// A file of the default level set: under the working directory, else under the source tree.
+std::string default_file(const std::string& rel, const std::string& source_dir) {
+  if (std::filesystem::exists(rel) || source_dir.empty()) return rel;
+  auto p = std::filesystem::path(source_dir) / rel;
+  return std::filesystem::exists(p) ? p.string() : rel;
+}
+
+int main_job(const std::string& source_dir, bool headless, std::ostream& out, std::ostream& err) {
+  std::string level = default_file("levels/start.json", source_dir);
+  if (!std::filesystem::exists(level)) level = default_file("levels/example.json", source_dir);
+  if (!headless && display_named()) {
+    play_options p;
+    p.level = level;
+    int rc = play_window(p, err);
+    if (rc != no_display) return rc;
+    err << "sandbox: no window could be opened; running the scripted tour headless\n";
+  }
+  run_options r;
+  r.level = level;
+  std::string tour = default_file("levels/tour.script", source_dir);
+  if (std::filesystem::exists(tour)) r.script = tour;
+  r.picture = "out/sandbox.png";
+  r.readable_log = true;
+  return run_headless(r, out, err);
+}
+
+}  // namespace
+
+int main_entry(int argc, const char* const* argv, const std::string& source_dir, std::ostream& out, std::ostream& err) {
+  CLI::App cli{"sandbox: runs the game's levels headless from an input script or in a window.\n"
+               "With no arguments it runs the default level set: in a window when a display is\n"
+               "available, else the scripted tour with a readable log and a picture (out/sandbox.png)."};
+  cli.require_subcommand(0, 1);
+  bool headless = false;
+  cli.add_flag("--headless", headless, "with no command: run the scripted tour even when a display is available");
+
+  run_options ro;
+  std::string dt_text;
+  double seconds = 0;
+  std::int64_t frames = 0;
+  auto* run = cli.add_subcommand("run", "run a level headless");
+  run->add_option("LEVEL", ro.level, "level file (JSON)")->required();
+  run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  auto* sec_opt = run->add_option("--seconds", seconds, "seconds of game time to run (default 10, or the script's end line)");
+  auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
+  sec_opt->excludes(frames_opt);
+  run->add_option("--dt", dt_text, "seconds per frame, a number or a fraction (default 1/60)");
+  run->add_option("--seed", ro.seed, "seed of the world's random source (default 1)");
+  run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md)");
+  run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
+  run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
+  run->add_option("--settings", ro.settings, "persistent settings file");
+  run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+
+  std::string check_level;
+  auto* check = cli.add_subcommand("check", "validate a level and print every fault");
+  check->add_option("LEVEL", check_level, "level file (JSON)")->required();
+
+  play_options po;
+  auto* play = cli.add_subcommand("play", "play a level in a window");
+  play->add_option("LEVEL", po.level, "level file (JSON)")->required();
+  play->add_option("--seed", po.seed, "seed of the world's random source (default 1)");
+  play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
+  play->add_option("--settings", po.settings, "persistent settings file");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << cli.help();
+    return exit_ok;
+  } catch (const CLI::CallForAllHelp&) {
+    out << cli.help("", CLI::AppFormatMode::All);
+    return exit_ok;
+  } catch (const CLI::ParseError& e) {
+    err << "sandbox: " << e.what() << "\n" << "Run with --help for more information.\n";
+    return exit_bad_input;
+  }
+
+  try {
+    if (*run) {
+      if (!dt_text.empty()) {
+        auto dt = parse_seconds(dt_text);
+        if (!dt) {
+          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \"" << dt_text << "\"\n";
+          return exit_bad_input;
+        }
+        ro.dt = *dt;
+      }
+      if (*sec_opt) ro.seconds = seconds;
+      if (*frames_opt) ro.frames = frames;
+      return run_headless(ro, out, err);
+    }
+    if (*check) return check_level_file(check_level, out, err);
+    if (*play) {
+      int rc = play_window(po, err);
+      if (rc == no_display) {
+        err << "sandbox play: no window could be opened (no display); use sandbox run for a headless run\n";
+        return exit_internal;
+      }
+      return rc;
+    }
+    return main_job(source_dir, headless, out, err);
+  } catch (const std::exception& e) {
+    err << "sandbox: internal failure: " << e.what() << '\n';
+    return exit_internal;
+  }
+}
+
+}  // namespace app

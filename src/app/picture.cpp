@@ -1,0 +1,398 @@
+#include "app/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "platform/media/renderers.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/colliders.h"
+#include "platform/runtime/world.h"
+#include "platform/scene/game_object.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#include <stb/stb_easy_font.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace app {
+
+namespace {
+
+using engine::vec3;
+using pt = std::pair<float, float>;
+
+constexpr float pi = 3.14159265358979f;
+
+float cross(pt o, pt a, pt b) { return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first); }
+
+std::vector<pt> hull(std::vector<pt> p) {
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  if (p.size() < 3) return p;
+  std::vector<pt> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+bool finite(pt p) { return std::isfinite(p.first) && std::isfinite(p.second); }
+
+struct builder {
+  picture_scene& scene;
+
+  void add(std::vector<vec3> corners, const engine::game_object& o, bool outline, rgb color) {
+    if (corners.empty()) return;
+    footprint f;
+    float top = -1e30f;
+    std::vector<pt> flat;
+    for (auto& c : corners) {
+      if (!c.is_finite()) return;
+      flat.emplace_back(c.x, c.z);
+      top = std::max(top, c.y);
+    }
+    f.points = hull(std::move(flat));
+    if (f.points.size() < 3) {
+      // A flat sliver seen edge on: widen it a little so it still shows.
+      if (f.points.empty()) return;
+      pt a = f.points.front(), b = f.points.back();
+      float dx = b.first - a.first, dz = b.second - a.second, len = std::sqrt(dx * dx + dz * dz);
+      float nx = len > 0 ? -dz / len * 0.05f : 0.05f, nz = len > 0 ? dx / len * 0.05f : 0;
+      f.points = {{a.first + nx, a.second + nz}, {b.first + nx, b.second + nz}, {b.first - nx, b.second - nz}, {a.first - nx, a.second - nz}};
+    }
+    f.top = top;
+    f.outline_only = outline;
+    f.color = color;
+    f.tag = o.tag();
+    scene.shapes.push_back(std::move(f));
+  }
+
+  static std::vector<vec3> box(const engine::transform& t, vec3 center, vec3 size) {
+    std::vector<vec3> out;
+    for (int i = 0; i < 8; ++i) {
+      vec3 c{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
+             center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
+      out.push_back(t.transform_point(c));
+    }
+    return out;
+  }
+
+  static float max_scale(const engine::transform& t) {
+    vec3 s = t.lossy_scale();
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  }
+
+  /// A sphere as a ring of points around its centre, plus its top.
+  static void ring(std::vector<vec3>& out, vec3 c, float r) {
+    for (int i = 0; i < 20; ++i) {
+      float a = 2 * pi * static_cast<float>(i) / 20;
+      out.push_back({c.x + r * std::cos(a), c.y, c.z + r * std::sin(a)});
+    }
+    out.push_back({c.x, c.y + r, c.z});
+  }
+
+  static std::vector<vec3> capsule(const engine::transform& t, vec3 center, float radius, float height, int dir) {
+    vec3 axis = dir == 0 ? vec3{1, 0, 0} : dir == 2 ? vec3{0, 0, 1} : vec3{0, 1, 0};
+    float half = std::max(0.0f, height / 2 - radius);
+    std::vector<vec3> out;
+    float r = radius * max_scale(t);
+    ring(out, t.transform_point(center + axis * half), r);
+    ring(out, t.transform_point(center - axis * half), r);
+    return out;
+  }
+
+  void object(const engine::game_object& o) {
+    if (!o.active_in_hierarchy()) return;
+    const auto& t = o.transform();
+    rgb color = tag_color(o.tag());
+    bool drawn = false;
+    for (auto* c : o.get_components<engine::collider>()) {
+      if (!c->enabled()) continue;
+      drawn = true;
+      bool outline = c->is_trigger;
+      switch (c->kind()) {
+        case engine::collider_kind::box: {
+          auto* b = static_cast<engine::box_collider*>(c);
+          add(box(t, b->center, b->size), o, outline, color);
+          break;
+        }
+        case engine::collider_kind::sphere: {
+          auto* s = static_cast<engine::sphere_collider*>(c);
+          std::vector<vec3> pts;
+          ring(pts, t.transform_point(s->center), s->radius * max_scale(t));
+          add(pts, o, outline, color);
+          break;
+        }
+        case engine::collider_kind::capsule: {
+          auto* s = static_cast<engine::capsule_collider*>(c);
+          add(capsule(t, s->center, s->radius, s->height, s->direction), o, outline, color);
+          break;
+        }
+        case engine::collider_kind::character: {
+          auto* s = static_cast<engine::character_controller*>(c);
+          add(capsule(t, s->center, s->radius, s->height, 1), o, outline, color);
+          break;
+        }
+        case engine::collider_kind::mesh: {
+          auto* m = static_cast<engine::mesh_collider*>(c);
+          if (m->shape == "plane") {
+            add(box(t, m->center, {m->size.x, 0, m->size.z}), o, outline, color);
+          } else if (m->shape == "triangles") {
+            for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+              std::vector<vec3> tri;
+              for (std::size_t k = 0; k < 3; ++k) {
+                int idx = m->indices[i + k];
+                if (idx < 0 || static_cast<std::size_t>(idx) >= m->vertices.size()) break;
+                tri.push_back(t.transform_point(m->vertices[static_cast<std::size_t>(idx)]));
+              }
+              if (tri.size() == 3) add(tri, o, outline, color);
+            }
+          } else {
+            add(box(t, m->center, m->size), o, outline, color);
+          }
+          break;
+        }
+      }
+    }
+    if (!drawn)
+      for (auto* r : o.get_components<engine::mesh_renderer>()) {
+        if (!r->enabled()) continue;
+        rgb rc = o.tag() == "Untagged" ? rgb{static_cast<std::uint8_t>(std::clamp(r->color.x, 0.0f, 1.0f) * 255),
+                                             static_cast<std::uint8_t>(std::clamp(r->color.y, 0.0f, 1.0f) * 255),
+                                             static_cast<std::uint8_t>(std::clamp(r->color.z, 0.0f, 1.0f) * 255)}
+                                       : color;
+        if (r->shape == "sphere") {
+          std::vector<vec3> pts;
+          ring(pts, t.position(), 0.5f * max_scale(t));
+          add(pts, o, false, rc);
+        } else if (r->shape == "capsule" || r->shape == "cylinder") {
+          add(capsule(t, {}, 0.5f, 2, 1), o, false, rc);
+        } else if (r->shape == "plane" || r->shape == "quad") {
+          add(box(t, {}, {1, 0, 1}), o, false, rc);
+        } else {
+          add(box(t, {}, {1, 1, 1}), o, false, rc);
+        }
+      }
+
+    const bool player = o.tag() == "Player" && !(o.parent() && o.parent()->tag() == "Player");
+    const bool agent = o.get_component("nav_mesh_agent") != nullptr;
+    if (player || agent) {
+      vec3 p = t.position(), f = t.forward();
+      float len = std::sqrt(f.x * f.x + f.z * f.z);
+      if (p.is_finite() && std::isfinite(len))
+        scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player});
+    }
+    for (auto* ch : o.children()) object(*ch);
+  }
+};
+
+struct canvas {
+  image& img;
+  void blend(int x, int y, rgb c, float a) {
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+    auto* p = &img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 3];
+    p[0] = static_cast<std::uint8_t>(p[0] + (c.r - p[0]) * a);
+    p[1] = static_cast<std::uint8_t>(p[1] + (c.g - p[1]) * a);
+    p[2] = static_cast<std::uint8_t>(p[2] + (c.b - p[2]) * a);
+  }
+  /// Fills a polygon given in pixel coordinates (even-odd rule, sampled at pixel centres).
+  void fill(const std::vector<pt>& poly, rgb c, float a) {
+    if (poly.size() < 3) return;
+    float ymin = 1e30f, ymax = -1e30f;
+    for (auto& p : poly) {
+      ymin = std::min(ymin, p.second);
+      ymax = std::max(ymax, p.second);
+    }
+    int y0 = std::max(0, static_cast<int>(std::floor(ymin))), y1 = std::min(img.height - 1, static_cast<int>(std::ceil(ymax)));
+    std::vector<float> xs;
+    for (int y = y0; y <= y1; ++y) {
+      float sy = static_cast<float>(y) + 0.5f;
+      xs.clear();
+      for (std::size_t i = 0; i < poly.size(); ++i) {
+        pt a0 = poly[i], b0 = poly[(i + 1) % poly.size()];
+        if ((a0.second <= sy) == (b0.second <= sy)) continue;
+        xs.push_back(a0.first + (sy - a0.second) / (b0.second - a0.second) * (b0.first - a0.first));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        int xa = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5f)));
+        int xb = std::min(img.width - 1, static_cast<int>(std::floor(xs[i + 1] - 0.5f)));
+        for (int x = xa; x <= xb; ++x) blend(x, y, c, a);
+      }
+    }
+  }
+  void line(pt a, pt b, rgb c, float alpha = 1) {
+    float dx = b.first - a.first, dy = b.second - a.second;
+    int n = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    n = std::clamp(n, 1, 8192);
+    for (int i = 0; i <= n; ++i) {
+      float s = static_cast<float>(i) / static_cast<float>(n);
+      blend(static_cast<int>(std::floor(a.first + dx * s)), static_cast<int>(std::floor(a.second + dy * s)), c, alpha);
+    }
+  }
+  void outline(const std::vector<pt>& poly, rgb c) {
+    for (std::size_t i = 0; i < poly.size(); ++i) line(poly[i], poly[(i + 1) % poly.size()], c);
+  }
+  void text(int x, int y, const std::string& s, rgb c, int scale) {
+    std::vector<char> buf(s.begin(), s.end());
+    buf.push_back('\0');
+    std::vector<float> quads(static_cast<std::size_t>(s.size()) * 4 * 16 * 4 + 64);
+    int n = stb_easy_font_print(0, 0, buf.data(), nullptr, quads.data(), static_cast<int>(quads.size() * sizeof(float)));
+    for (int q = 0; q < n; ++q) {
+      const float* v = &quads[static_cast<std::size_t>(q) * 16];  // 4 vertices of x, y, z, colour
+      int qx0 = static_cast<int>(v[0]), qy0 = static_cast<int>(v[1]), qx1 = static_cast<int>(v[8]), qy1 = static_cast<int>(v[9]);
+      for (int yy = qy0 * scale; yy < qy1 * scale; ++yy)
+        for (int xx = qx0 * scale; xx < qx1 * scale; ++xx) blend(x + xx, y + yy, c, 1);
+    }
+  }
+};
+
+rgb darker(rgb c) { return {static_cast<std::uint8_t>(c.r * 0.55f), static_cast<std::uint8_t>(c.g * 0.55f), static_cast<std::uint8_t>(c.b * 0.55f)}; }
+
+}  // namespace
+
+rgb tag_color(const std::string& tag) {
+  static const std::map<std::string, rgb, std::less<>> fixed = {
+      {"Untagged", {150, 150, 150}}, {"Player", {40, 110, 230}}, {"Enemy", {220, 60, 50}},
+      {"wood", {160, 110, 60}},      {"metal", {120, 130, 150}}, {"glass", {150, 210, 230}},
+      {"Ground", {110, 140, 90}},    {"vehicle", {230, 170, 40}}};
+  if (auto it = fixed.find(tag); it != fixed.end()) return it->second;
+  std::uint32_t h = 2166136261u;
+  for (unsigned char ch : tag) h = (h ^ ch) * 16777619u;
+  float hue = static_cast<float>(h % 360), s = 0.55f, v = 0.85f;
+  float c = v * s, x = c * (1 - std::fabs(std::fmod(hue / 60.0f, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  if (hue < 60) r = c, g = x;
+  else if (hue < 120) r = x, g = c;
+  else if (hue < 180) g = c, b = x;
+  else if (hue < 240) g = x, b = c;
+  else if (hue < 300) r = x, b = c;
+  else r = c, b = x;
+  return {static_cast<std::uint8_t>((r + m) * 255), static_cast<std::uint8_t>((g + m) * 255), static_cast<std::uint8_t>((b + m) * 255)};
+}
+
+picture_scene gather_picture(const engine::world& w) {
+  picture_scene scene;
+  builder b{scene};
+  for (auto* root : w.roots()) b.object(*root);
+  return scene;
+}
+
+image render_picture(const picture_scene& scene, int max_side) {
+  max_side = std::clamp(max_side, 64, 8192);
+  float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+  auto grow = [&](float x, float z) {
+    x0 = std::min(x0, x), x1 = std::max(x1, x), z0 = std::min(z0, z), z1 = std::max(z1, z);
+  };
+  for (auto& s : scene.shapes)
+    for (auto& p : s.points) grow(p.first, p.second);
+  for (auto& m : scene.markers) grow(m.x, m.z);
+  if (!(x0 <= x1)) x0 = -10, x1 = 10, z0 = -10, z1 = 10;
+  // At least 4 m across, and a margin around.
+  float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
+  float half_w = std::max((x1 - x0) / 2, 2.0f) * 1.08f + 0.5f, half_h = std::max((z1 - z0) / 2, 2.0f) * 1.08f + 0.5f;
+  float span = std::max(half_w, half_h) * 2;
+  float scale = static_cast<float>(max_side) / span;  // pixels per metre
+  image img;
+  img.width = std::max(64, static_cast<int>(std::ceil(half_w * 2 * scale)));
+  img.height = std::max(64, static_cast<int>(std::ceil(half_h * 2 * scale)));
+  img.width = std::min(img.width, max_side);
+  img.height = std::min(img.height, max_side);
+  img.pixels.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3, 0);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 3) img.pixels[i] = 28, img.pixels[i + 1] = 30, img.pixels[i + 2] = 34;
+  canvas cv{img};
+  auto to_px = [&](float x, float z) -> pt {
+    return {(x - cx) * scale + static_cast<float>(img.width) / 2, static_cast<float>(img.height) / 2 - (z - cz) * scale};
+  };
+
+  // Grid: 1 m lines when they are far enough apart, else 10 m; the axes brighter.
+  float step = scale >= 12 ? 1.0f : scale >= 1.2f ? 10.0f : 100.0f;
+  rgb grid{48, 52, 58}, axis{80, 86, 96};
+  for (float gx = std::floor((cx - half_w) / step) * step; gx <= cx + half_w; gx += step)
+    cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), std::fabs(gx) < step / 2 ? axis : grid);
+  for (float gz = std::floor((cz - half_h) / step) * step; gz <= cz + half_h; gz += step)
+    cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), std::fabs(gz) < step / 2 ? axis : grid);
+
+  std::vector<const footprint*> order;
+  for (auto& s : scene.shapes) order.push_back(&s);
+  std::stable_sort(order.begin(), order.end(), [](const footprint* a, const footprint* b) { return a->top < b->top; });
+  for (auto* s : order) {
+    std::vector<pt> px;
+    for (auto& p : s->points)
+      if (finite(p)) px.push_back(to_px(p.first, p.second));
+    if (!s->outline_only) cv.fill(px, s->color, 0.85f);
+    cv.outline(px, s->outline_only ? s->color : darker(s->color));
+  }
+
+  for (auto& m : scene.markers) {
+    pt c = to_px(m.x, m.z);
+    float r = std::max(5.0f, 0.4f * scale);
+    pt fwd{m.dx, -m.dz}, side{m.dz, m.dx};
+    if (m.player) {
+      std::vector<pt> disc, ring;
+      for (int i = 0; i < 24; ++i) {
+        float a = 2 * pi * static_cast<float>(i) / 24;
+        disc.push_back({c.first + r * std::cos(a), c.second + r * std::sin(a)});
+        ring.push_back({c.first + (r + 2) * std::cos(a), c.second + (r + 2) * std::sin(a)});
+      }
+      cv.fill(ring, {255, 255, 255}, 1);
+      cv.fill(disc, {40, 110, 230}, 1);
+      cv.line(c, {c.first + fwd.first * r * 2.2f, c.second + fwd.second * r * 2.2f}, {255, 255, 255});
+    } else {
+      std::vector<pt> tri = {{c.first + fwd.first * r * 1.6f, c.second + fwd.second * r * 1.6f},
+                             {c.first - fwd.first * r + side.first * r, c.second - fwd.second * r + side.second * r},
+                             {c.first - fwd.first * r - side.first * r, c.second - fwd.second * r - side.second * r}};
+      cv.fill(tri, {255, 120, 40}, 1);
+      cv.outline(tri, {255, 255, 255});
+    }
+  }
+
+  // Legend: the tags shown, with their colours, and the scale.
+  std::vector<std::pair<std::string, rgb>> tags;
+  for (auto& s : scene.shapes)
+    if (std::none_of(tags.begin(), tags.end(), [&](auto& t) { return t.first == s.tag; })) tags.emplace_back(s.tag, s.color);
+  if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return m.player; })) tags.emplace_back("player", rgb{40, 110, 230});
+  if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return !m.player; })) tags.emplace_back("agent", rgb{255, 120, 40});
+  if (tags.size() > 16) tags.resize(16);
+  int y = 8;
+  for (auto& [name, color] : tags) {
+    for (int yy = 0; yy < 10; ++yy)
+      for (int xx = 0; xx < 10; ++xx) cv.blend(8 + xx, y + yy, color, 1);
+    cv.text(24, y, name.substr(0, 40), {230, 230, 230}, 1);
+    y += 14;
+  }
+  char note[64];
+  std::snprintf(note, sizeof note, "grid %g m, +x right, +z up", static_cast<double>(step));
+  cv.text(8, img.height - 14, note, {200, 200, 200}, 1);
+  return img;
+}
+
+void write_picture(const engine::world& w, const std::filesystem::path& file) {
+  image img = render_picture(gather_picture(w));
+  if (!stbi_write_png(file.string().c_str(), img.width, img.height, 3, img.pixels.data(), img.width * 3))
+    throw std::runtime_error("cannot write the picture " + file.string());
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+// A top-down picture of a scene: an orthographic view looking down the -Y axis, +X to the right and
+// +Z up the image. Colliders (or, without one, mesh renderers) are filled shapes coloured by tag,
+// triggers outlined only; the player is a ringed disc with its facing, navigation agents are
+// triangles pointing where they face. The view fits everything that is drawn.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace engine {
+class world;
+}
+
+namespace app {
+
+struct rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+/// A footprint on the ground plane (x, z), with the height of its top for drawing order.
+struct footprint {
+  std::vector<std::pair<float, float>> points;  // a polygon
+  rgb color;
+  float top = 0;
+  bool outline_only = false;
+  std::string tag;
+};
+
+struct picture_scene {
+  std::vector<footprint> shapes;
+  struct marker {
+    float x, z;      // position
+    float dx, dz;    // facing on the ground plane
+    bool player;
+  };
+  std::vector<marker> markers;
+};
+
+/// Colour of a tag: fixed for the common ones, a steady hash colour for the rest.
+rgb tag_color(const std::string& tag);
+/// What the picture of `w` shows.
+picture_scene gather_picture(const engine::world& w);
+/// An RGB image (3 bytes a pixel, rows top down) of the scene, at most `max_side` pixels a side.
+struct image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+image render_picture(const picture_scene& scene, int max_side = 1024);
+/// Gathers, renders and writes a PNG; throws std::runtime_error when the file cannot be written.
+void write_picture(const engine::world& w, const std::filesystem::path& file);
+
+}  // namespace app

@@ -1,0 +1,207 @@
+#include "app/runner.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/picture.h"
+#include "app/trace_log.h"
+#include "app/watch.h"
+#include "game/register_game.h"
+#include "platform/input/script_source.h"
+#include "platform/level/loader.h"
+#include "platform/level/platform_components.h"
+#include "platform/level/registry.h"
+#include "platform/runtime/world.h"
+
+namespace app {
+
+namespace {
+const char* level_names[] = {"info", "warning", "error"};
+
+std::int64_t frames_for(double seconds, double dt) {
+  double n = std::ceil(seconds / dt - 1e-9);
+  return n < 0 ? 0 : static_cast<std::int64_t>(n);
+}
+}  // namespace
+
+const engine::component_registry& full_registry() {
+  static const engine::component_registry* reg = [] {
+    auto* r = new engine::component_registry();
+    engine::register_platform_components(*r);
+    game::register_game_components(*r);
+    return r;
+  }();
+  return *reg;
+}
+
+std::optional<double> parse_seconds(const std::string& text) {
+  auto one = [](const std::string& s) -> std::optional<double> {
+    if (s.empty()) return std::nullopt;
+    std::size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(s, &used);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  };
+  auto slash = text.find('/');
+  if (slash == std::string::npos) return one(text);
+  auto a = one(text.substr(0, slash));
+  auto b = one(text.substr(slash + 1));
+  if (!a || !b || *b == 0) return std::nullopt;
+  return *a / *b;
+}
+
+void load_into(engine::world& w, const std::string& level) {
+  if (!std::filesystem::is_regular_file(level)) throw input_error(level + ": no such level file");
+  auto result = engine::load_level(w, level);
+  if (!result.ok) {
+    std::string msg;
+    for (auto& f : result.faults) msg += f.text() + "\n";
+    if (result.faults.empty()) msg = level + ": the level did not load\n";
+    msg.pop_back();
+    throw input_error(msg);
+  }
+  const auto& s = w.settings();
+  w.time().set_fixed_delta_time(s.fixed_delta_time);
+  w.time().set_maximum_delta_time(s.maximum_delta_time);
+  if (w.scene_name().empty()) w.set_scene_name(std::filesystem::path(level).stem().string());
+}
+
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
+  if (!std::filesystem::is_regular_file(level)) {
+    err << level << ": no such level file\n";
+    return exit_bad_input;
+  }
+  auto result = engine::check_level(full_registry(), level);
+  for (auto& f : result.faults) out << f.text() << '\n';
+  if (result.ok && result.faults.empty()) {
+    out << level << ": ok\n";
+    return exit_ok;
+  }
+  if (result.faults.empty()) out << level << ": the level did not pass the check\n";
+  return exit_bad_input;
+}
+
+int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
+  try {
+    if (!(opt.dt > 0) || opt.dt > 10) throw input_error("--dt must be a number of seconds in (0, 10], got " + std::to_string(opt.dt));
+    if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
+      throw input_error("--seconds must be a number of at least 0");
+    if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+
+    std::optional<engine::input_script> script;
+    if (opt.script) {
+      try {
+        script = engine::load_input_script(*opt.script);
+      } catch (const engine::script_error& e) {
+        throw input_error(e.what());
+      }
+    }
+
+    std::int64_t frames = 0;
+    if (opt.frames) frames = *opt.frames;
+    else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
+    else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
+    else frames = frames_for(10.0, opt.dt);
+    if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
+
+    std::vector<watch_spec> specs;
+    for (auto& wtext : opt.watches) {
+      try {
+        specs.push_back(parse_watch(wtext));
+      } catch (const watch_error& e) {
+        throw input_error(e.what());
+      }
+    }
+
+    std::unique_ptr<std::ofstream> trace_out;
+    if (opt.trace_file) {
+      std::filesystem::path p(*opt.trace_file);
+      if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
+        throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
+      trace_out = std::make_unique<std::ofstream>(p, std::ios::binary | std::ios::trunc);
+      if (!*trace_out) throw input_error("--trace " + *opt.trace_file + ": cannot write the file");
+    }
+    if (opt.picture) {
+      std::filesystem::path p(*opt.picture);
+      if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    }
+
+    std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
+    engine::world w(full_registry(), opt.seed);
+    w.set_log_sink([&err](engine::log_level l, std::string_view m) {
+      err << "[" << level_names[static_cast<int>(l)] << "] " << m << '\n';
+    });
+    if (opt.readable_log) {
+      words = std::make_unique<readable_log>(out);
+      w.trace().add_sink([&words](std::string_view l) { words->line(l); });
+    }
+    if (trace_out) {
+      auto* f = trace_out.get();
+      w.trace().add_sink([f](std::string_view l) {
+        f->write(l.data(), static_cast<std::streamsize>(l.size()));
+        f->put('\n');
+      });
+    }
+
+    load_into(w, opt.level);
+
+    std::unique_ptr<watcher> watch;
+    if (!specs.empty()) {
+      try {
+        watch = std::make_unique<watcher>(w, std::move(specs));
+      } catch (const watch_error& e) {
+        throw input_error(e.what());
+      }
+    }
+
+    std::unique_ptr<engine::script_source> source;
+    if (script) {
+      source = std::make_unique<engine::script_source>(std::move(*script));
+      w.set_input_source(source.get());
+    }
+
+    if (words) out << "Level " << opt.level << ", " << frames << " frames of " << opt.dt << " s, seed " << opt.seed
+                   << (opt.script ? ", script " + *opt.script : std::string()) << "\n";
+    const float dt = static_cast<float>(opt.dt);
+    for (std::int64_t i = 0; i < frames; ++i) {
+      w.frame(dt);
+      if (watch) watch->emit();
+    }
+    w.set_input_source(nullptr);
+    if (trace_out) {
+      trace_out->flush();
+      if (!*trace_out) {
+        err << "sandbox: writing the trace " << *opt.trace_file << " failed\n";
+        return exit_internal;
+      }
+    }
+    if (words) words->summary(w.time().frame_time(), w.time().frame_count());
+
+    if (opt.picture) {
+      try {
+        write_picture(w, *opt.picture);
+      } catch (const std::runtime_error& e) {
+        throw input_error(std::string("--picture: ") + e.what());
+      }
+      if (words) out << "Picture: " << *opt.picture << "\n";
+    }
+    // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
+    w.trace().clear_sinks();
+    return exit_ok;
+  } catch (const input_error& e) {
+    err << e.what() << '\n';
+    return exit_bad_input;
+  } catch (const std::exception& e) {
+    err << "sandbox: internal failure: " << e.what() << '\n';
+    return exit_internal;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#pragma once
+// The headless run: load a level, play an input script into it for a number of frames, and write
+// the trace, watched fields, a readable log and a picture as asked.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+class component_registry;
+class world;
+}  // namespace engine
+
+namespace app {
+
+/// Exit codes of the program.
+enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2 };
+
+/// Bad arguments, level, script or watch: the run does not start (exit 2).
+class input_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Every component type of the engine and the game, registered once.
+const engine::component_registry& full_registry();
+
+struct run_options {
+  std::string level;
+  std::optional<std::string> script;
+  std::optional<double> seconds;
+  std::optional<std::int64_t> frames;
+  double dt = 1.0 / 60.0;
+  std::uint64_t seed = 1;
+  std::optional<std::string> trace_file;
+  std::vector<std::string> watches;
+  std::optional<std::string> picture;
+  std::optional<std::string> settings;
+  /// Tell what happens in words on `out`.
+  bool readable_log = false;
+};
+
+/// Parses "0.016", "1/60".
+std::optional<double> parse_seconds(const std::string& text);
+
+/// Runs headless. Messages about bad input go to `err`; returns an exit code.
+int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
+
+/// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err);
+
+/// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
+/// Throws input_error listing every fault.
+void load_into(engine::world& w, const std::string& level);
+
+}  // namespace app

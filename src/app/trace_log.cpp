@@ -1,0 +1,153 @@
+#include "app/trace_log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+using nlohmann::json;
+
+std::string num(double v) {
+  char buf[32];
+  if (std::fabs(v - std::round(v)) < 1e-6) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string value_text(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return num(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
+  if (v.is_null()) return "none";
+  if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
+    return "(" + num(v[0].get<double>()) + ", " + num(v[1].get<double>()) + ", " + num(v[2].get<double>()) + ")";
+  return v.dump();
+}
+
+std::string str(const json& e, const char* key) {
+  auto it = e.find(key);
+  if (it == e.end()) return {};
+  return value_text(*it);
+}
+
+bool has(const json& e, const char* key) { return e.contains(key) && !e[key].is_null(); }
+
+/// Details not already told, as "key value" pairs.
+std::string rest(const json& e, std::initializer_list<const char*> told) {
+  std::string out;
+  for (auto it = e.begin(); it != e.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "frame" || k == "t" || k == "event" || k == "object") continue;
+    bool skip = false;
+    for (auto* t : told) skip = skip || k == t;
+    if (skip) continue;
+    out += out.empty() ? " (" : ", ";
+    out += k + " " + value_text(it.value());
+  }
+  if (!out.empty()) out += ")";
+  return out;
+}
+
+std::string who(const json& e) {
+  std::string o = str(e, "object");
+  return o.empty() ? std::string("(world)") : o;
+}
+
+}  // namespace
+
+std::optional<std::string> describe_event(const json& e) {
+  const std::string ev = str(e, "event");
+  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch") return std::nullopt;
+  char head[32];
+  std::snprintf(head, sizeof head, "%7.2fs  ", e.value("t", 0.0));
+  std::string s = head;
+  const std::string o = who(e);
+
+  if (ev == "spawn") {
+    s += o + " spawned";
+    if (has(e, "from")) s += " from " + str(e, "from");
+    if (has(e, "position")) s += " at " + str(e, "position");
+    s += rest(e, {"from", "position"});
+  } else if (ev == "destroy") {
+    s += o + " destroyed" + rest(e, {});
+  } else if (ev == "activate" || ev == "deactivate") {
+    s += o + (ev == "activate" ? " switched on" : " switched off") + rest(e, {});
+  } else if (ev == "sound") {
+    const std::string action = str(e, "action");
+    const std::string clip = has(e, "clip") ? str(e, "clip") : std::string("a sound");
+    if (action == "stop") s += o + " stops " + clip;
+    else if (action == "at_point") s += "sound " + clip + " plays at " + str(e, "position");
+    else if (action == "one_shot") s += o + " plays " + clip + " once";
+    else s += o + " plays " + clip;
+    s += rest(e, {"action", "clip", "position"});
+  } else if (ev == "effect") {
+    s += "effect " + (has(e, "pool") ? str(e, "pool") : o);
+    if (has(e, "position")) s += " at " + str(e, "position");
+    s += rest(e, {"pool", "position"});
+  } else if (ev == "particles") {
+    s += o + (str(e, "action") == "stop" ? " stops its particles" : " emits particles") + rest(e, {"action", "position"});
+  } else if (ev == "shot") {
+    s += o + " shoots";
+    if (has(e, "hit")) s += ", hitting " + str(e, "hit");
+    else if (has(e, "hit_object")) s += ", hitting " + str(e, "hit_object");
+    if (has(e, "tag")) s += " (" + str(e, "tag") + ")";
+    if (has(e, "damage")) s += " for " + str(e, "damage") + " damage";
+    s += rest(e, {"hit", "hit_object", "tag", "damage"});
+  } else if (ev == "damage") {
+    s += o + " takes";
+    if (has(e, "amount")) s += " " + str(e, "amount");
+    s += " damage";
+    if (has(e, "component")) s += " (" + str(e, "component") + ")";
+    if (has(e, "value")) s += ", now " + str(e, "value");
+    s += rest(e, {"amount", "component", "value"});
+  } else if (ev == "text") {
+    s += o + " shows \"" + str(e, "text") + "\"" + rest(e, {"text"});
+  } else if (ev == "scene") {
+    s += "scene " + str(e, "name");
+    if (has(e, "mode")) s += " (" + str(e, "mode") + ")";
+    s += rest(e, {"name", "mode"});
+  } else if (ev == "log") {
+    s += "[" + str(e, "level") + "] " + str(e, "message");
+    if (has(e, "object") && !str(e, "object").empty()) s += " (" + o + ")";
+    s += rest(e, {"level", "message"});
+  } else if (ev == "url") {
+    s += "opens web address " + str(e, "url") + rest(e, {"url"});
+  } else if (ev == "advert") {
+    s += "advert" + rest(e, {});
+  } else {
+    s += o + " " + ev + rest(e, {});
+  }
+  return s;
+}
+
+void readable_log::line(std::string_view jsonl) {
+  json e = json::parse(jsonl, nullptr, false);
+  if (e.is_discarded() || !e.is_object()) return;
+  ++counts_[e.value("event", std::string("?"))];
+  if (auto s = describe_event(e)) out_ << *s << '\n';
+}
+
+void readable_log::summary(double seconds, std::uint64_t frames) {
+  static const std::vector<std::pair<const char*, const char*>> words = {
+      {"spawn", "spawned"}, {"destroy", "destroyed"}, {"activate", "switched on"}, {"deactivate", "switched off"},
+      {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
+      {"damage", "hits taken"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
+      {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
+      {"advert", "advert calls"}, {"watch", "watched values"}};
+  out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";
+  std::string parts;
+  auto left = counts_;
+  for (auto& [ev, word] : words) {
+    auto it = left.find(ev);
+    if (it == left.end()) continue;
+    parts += (parts.empty() ? " " : ", ") + std::to_string(it->second) + " " + word;
+    left.erase(it);
+  }
+  for (auto& [ev, n] : left) parts += (parts.empty() ? " " : ", ") + std::to_string(n) + " " + ev;
+  out_ << (parts.empty() ? std::string(" Nothing happened.") : parts + ".") << '\n';
+}
+
+}  // namespace app

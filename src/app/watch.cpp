@@ -1,0 +1,143 @@
+#include "app/watch.h"
+
+#include "app/json_text.h"
+
+#include "platform/level/registry.h"
+#include "platform/runtime/world.h"
+#include "platform/scene/game_object.h"
+
+namespace app {
+
+namespace {
+
+const char* const object_fields[] = {"position", "rotation", "local_position", "local_rotation",
+                                     "scale", "active", "active_in_hierarchy"};
+
+std::string join_names(const std::vector<std::string>& names) {
+  std::string out;
+  for (auto& n : names) {
+    if (!out.empty()) out += ", ";
+    out += n;
+  }
+  return out;
+}
+
+nlohmann::json vec(engine::vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+nlohmann::json object_value(const engine::game_object& o, const std::string& field) {
+  const auto& t = o.transform();
+  if (field == "position") return vec(t.position());
+  if (field == "rotation") return vec(t.euler_angles());
+  if (field == "local_position") return vec(t.local_position());
+  if (field == "local_rotation") return vec(t.local_euler_angles());
+  if (field == "scale") return vec(t.local_scale());
+  if (field == "active") return o.active_self();
+  if (field == "active_in_hierarchy") return o.active_in_hierarchy();
+  return nullptr;
+}
+
+/// Walks ".a.b" or ".0" below a saved value; null where the value has no such part.
+nlohmann::json descend(nlohmann::json v, const std::vector<std::string>& sub) {
+  for (auto& k : sub) {
+    if (v.is_object() && v.contains(k)) {
+      v = nlohmann::json(v[k]);
+    } else if (v.is_array() && !k.empty() && k.find_first_not_of("0123456789") == std::string::npos &&
+               k.size() < 9 && std::stoul(k) < v.size()) {
+      v = nlohmann::json(v[std::stoul(k)]);
+    } else {
+      return nullptr;
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+watch_spec parse_watch(const std::string& text) {
+  watch_spec s;
+  s.text = text;
+  auto hash = text.rfind('#');
+  if (hash == std::string::npos)
+    throw watch_error("--watch " + text + ": expected PATH#type.field, for example player#transform.position");
+  s.path = text.substr(0, hash);
+  if (!s.path.empty() && s.path[0] == '@') s.path.erase(0, 1);
+  if (s.path.empty()) throw watch_error("--watch " + text + ": the object path before '#' is empty");
+  std::string rest = text.substr(hash + 1);
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    auto dot = rest.find('.', start);
+    parts.push_back(rest.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
+    throw watch_error("--watch " + text + ": expected a component type and a field after '#', as in #transform.position");
+  for (std::size_t i = 2; i < parts.size(); ++i)
+    if (parts[i].empty()) throw watch_error("--watch " + text + ": empty name after '.'");
+  s.type = parts[0];
+  s.field = parts[1];
+  s.sub.assign(parts.begin() + 2, parts.end());
+  return s;
+}
+
+watcher::watcher(engine::world& w, std::vector<watch_spec> specs) : w_(w), specs_(std::move(specs)) {
+  const auto& reg = w_.registry();
+  for (auto& s : specs_) {
+    auto* o = find(s);
+    if (!o) throw watch_error("--watch " + s.text + ": no object at path \"" + s.path + "\" in the level");
+    if (s.type == "transform") {
+      bool known = false;
+      for (auto* f : object_fields) known = known || s.field == f;
+      if (!known) {
+        std::vector<std::string> names(std::begin(object_fields), std::end(object_fields));
+        throw watch_error("--watch " + s.text + ": transform has no field \"" + s.field + "\"; known: " + join_names(names));
+      }
+    } else {
+      const auto* type = reg.find(s.type);
+      if (!type || !type->create)
+        throw watch_error("--watch " + s.text + ": no component type \"" + s.type + "\"");
+      if (!o->get_component(s.type))
+        throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
+      if (!type->find_field(s.field)) {
+        std::vector<std::string> names;
+        for (auto& f : type->fields) names.push_back(f.name);
+        throw watch_error("--watch " + s.text + ": " + s.type + " has no field \"" + s.field + "\"" +
+                          (names.empty() ? std::string("; it declares no fields") : "; known: " + join_names(names)));
+      }
+    }
+    std::string label = s.type + "." + s.field;
+    for (auto& k : s.sub) label += "." + k;
+    labels_.push_back(std::move(label));
+  }
+}
+
+engine::game_object* watcher::find(const watch_spec& s) const {
+  if (auto* o = w_.find_path(s.path)) return o;
+  return w_.find(s.path);
+}
+
+nlohmann::json watcher::value(std::size_t i) const {
+  const auto& s = specs_[i];
+  auto* o = find(s);
+  if (!o) return nullptr;
+  if (s.type == "transform") return descend(object_value(*o, s.field), s.sub);
+  engine::component* c = o->get_component(s.type);
+  if (!c || !c->type()) return nullptr;
+  const auto* f = c->type()->find_field(s.field);
+  if (!f) return nullptr;
+  return descend(f->codec->save(f->access(c)), s.sub);
+}
+
+void watcher::emit() {
+  auto& tr = w_.trace();
+  if (!tr.enabled()) return;
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    auto* o = find(specs_[i]);
+    std::string path = o ? o->path() : specs_[i].path;
+    tr.emit("watch", std::string_view(path),
+            {{"field", labels_[i]}, {"value", engine::json_text{compact_json(value(i))}}});
+  }
+}
+
+}  // namespace app

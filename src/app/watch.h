@@ -1,0 +1,55 @@
+#pragma once
+// --watch PATH#type.field: one `watch` trace event per named field per frame with its value, read
+// through the registry's field declarations (numbers, strings, bools, vectors as arrays, references
+// as object paths). `PATH#transform.position` (and rotation, local_position, local_rotation, scale,
+// active, active_in_hierarchy) reads the object itself.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class world;
+class component;
+class game_object;
+}  // namespace engine
+
+namespace app {
+
+/// A watch that names nothing the loaded level has, or is written wrongly.
+class watch_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct watch_spec {
+  std::string text;       // as written
+  std::string path;       // object path, no leading '@'
+  std::string type;       // registered component type, or "transform"
+  std::string field;      // field name
+  std::vector<std::string> sub;  // keys below the field (".motor.force")
+};
+
+/// Splits "PATH#type.field[.sub...]"; throws watch_error when a part is missing.
+watch_spec parse_watch(const std::string& text);
+
+class watcher {
+ public:
+  /// Checks every spec against the world (objects, inactive ones included, types and fields) and
+  /// throws watch_error naming the first that does not resolve.
+  watcher(engine::world& w, std::vector<watch_spec> specs);
+  /// Emits one watch event per spec. An object or component gone since the start reads null.
+  void emit();
+  /// The current value of spec `i` (null when its object or component is gone).
+  nlohmann::json value(std::size_t i) const;
+  std::size_t size() const { return specs_.size(); }
+
+ private:
+  engine::game_object* find(const watch_spec& s) const;
+  engine::world& w_;
+  std::vector<watch_spec> specs_;
+  std::vector<std::string> labels_;  // "type.field[.sub]"
+};
+
+}  // namespace app

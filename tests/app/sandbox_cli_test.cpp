@@ -1,0 +1,183 @@
+// The program as a user runs it: exit codes, messages, trace, watch and picture files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+fs::path scratch(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("sandbox_cli_test_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+/// Runs the built program with `args` (no shell), capturing both streams.
+result sandbox(std::vector<std::string> args) {
+  fs::path out = scratch("stdout.txt"), err = scratch("stderr.txt");
+  std::vector<char*> argv;
+  std::string bin = SANDBOX_BINARY;
+  argv.push_back(bin.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) _exit(127);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  result r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+std::vector<nlohmann::json> read_trace(const fs::path& p) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(p);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
+  fs::path trace = scratch("run.jsonl");
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "4", "--dt", "1/50", "--trace", trace.string(),
+                    "--watch", "player#transform.position", "@player/cam#text_mesh.text", "ball#audio_source.volume",
+                    "crate#transform.rotation"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto events = read_trace(trace);
+  ASSERT_FALSE(events.empty());
+  int watches = 0;
+  for (auto& e : events) {
+    ASSERT_TRUE(e.contains("frame") && e.contains("t") && e.contains("event") && e.contains("object")) << e.dump();
+    if (e["event"] != "watch") continue;
+    ++watches;
+    EXPECT_NEAR(e["t"].get<double>(), e["frame"].get<double>() * 0.02, 1e-6);
+    if (e["field"] == "transform.position") {
+      EXPECT_EQ(e["object"], "player");
+      EXPECT_EQ(e["value"], nlohmann::json::array({0, 1, -6}));
+    } else if (e["field"] == "text_mesh.text") {
+      EXPECT_EQ(e["object"], "player/cam");
+      EXPECT_EQ(e["value"], "hello");
+    } else if (e["field"] == "audio_source.volume") {
+      EXPECT_EQ(e["value"], 0.25);
+    } else {
+      EXPECT_EQ(e["field"], "transform.rotation");
+      EXPECT_NEAR(e["value"][1].get<double>(), 30, 1e-3);
+    }
+  }
+  EXPECT_EQ(watches, 4 * 4);
+}
+
+TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
+  struct bad {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<bad> cases = {
+      {{"run", "tests/levels/no_such_level.json"}, "tests/levels/no_such_level.json: no such level file"},
+      {{"run", "tests/levels/app_broken.json"}, "tests/levels/app_broken.json: "},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_bad.script"},
+       "tests/levels/app_bad.script:2: unknown key or button \"Jump\""},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "tests/levels/none.script"},
+      {{"run", "tests/levels/app_basic.json", "--seconds", "1", "--frames", "3"}, "excludes"},
+      {{"run", "tests/levels/app_basic.json", "--dt", "fast"}, "--dt"},
+      {{"run", "tests/levels/app_basic.json", "--dt", "0"}, "--dt"},
+      {{"run", "tests/levels/app_basic.json", "--seconds", "-1"}, "--seconds"},
+      {{"run", "tests/levels/app_basic.json", "--bogus"}, "--bogus"},
+      {{"run"}, "LEVEL"},
+      {{"fly", "tests/levels/app_basic.json"}, "fly"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "nobody#transform.position"},
+       "no object at path \"nobody\""},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_sorce.volume"},
+       "no component type \"audio_sorce\""},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "crate#audio_source.volume"},
+       "object \"crate\" has no audio_source component"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volum"},
+       "audio_source has no field \"volum\"; known: clip, volume"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.spin"},
+       "transform has no field \"spin\""},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball"}, "expected PATH#type.field"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
+  };
+  for (auto& c : cases) {
+    std::string joined;
+    for (auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    auto r = sandbox(c.args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(SandboxProgram, CheckPrintsEveryFaultOnePerLine) {
+  auto ok = sandbox({"check", "tests/levels/app_basic.json"});
+  EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
+
+  auto r = sandbox({"check", "tests/levels/app_broken.json"});
+  EXPECT_EQ(r.code, 2);
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_NE(lines[0].find("tests/levels/app_broken.json: "), std::string::npos);
+  EXPECT_NE(lines[0].find("crate"), std::string::npos);
+  EXPECT_NE(lines[0].find("box_colider"), std::string::npos);
+  EXPECT_NE(lines[1].find("ball"), std::string::npos);
+  EXPECT_NE(lines[1].find("radius"), std::string::npos);
+
+  EXPECT_EQ(sandbox({"check", "tests/levels/nothing_here.json"}).code, 2);
+}
+
+TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
+  fs::path pic = scratch("walk.png");
+  fs::remove(pic);
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_walk.script", "--log",
+                    "--picture", pic.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The script's end line sets the length: 1 s at 60 frames a second.
+  EXPECT_NE(r.out.find("in 60 frames"), std::string::npos) << r.out;
+  auto png = slurp(pic);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
+  fs::remove("out/sandbox.png");
+  auto r = sandbox({"--headless"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Ran "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists("out/sandbox.png"));
+}
+
+}  // namespace

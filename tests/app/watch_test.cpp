@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "app/json_text.h"
+#include "app/picture.h"
+#include "app/runner.h"
+#include "app/trace_log.h"
+#include "app/watch.h"
+#include "platform/media/audio_source.h"
+#include "support/test_world.h"
+
+namespace {
+
+TEST(Watch, ParsesPathTypeFieldAndBelow) {
+  auto s = app::parse_watch("@Vandrel_FPS_prefab/cam#vandrel_fps_controller.walk_speed");
+  EXPECT_EQ(s.path, "Vandrel_FPS_prefab/cam");
+  EXPECT_EQ(s.type, "vandrel_fps_controller");
+  EXPECT_EQ(s.field, "walk_speed");
+  EXPECT_TRUE(s.sub.empty());
+  EXPECT_EQ(app::parse_watch("car#vehicle.wheels.0.rpm").sub, (std::vector<std::string>{"0", "rpm"}));
+  for (const char* bad : {"car", "#transform.position", "car#transform", "car#.position", "car#transform.", "car#a..b"})
+    EXPECT_THROW(app::parse_watch(bad), app::watch_error) << bad;
+}
+
+TEST(Watch, ReadsFieldsThroughTheRegistryEveryFrame) {
+  testing_support::test_world t;
+  app::load_into(t.w, "tests/levels/app_basic.json");
+  std::vector<app::watch_spec> specs = {app::parse_watch("ball#audio_source.volume"),
+                                        app::parse_watch("player#transform.active"),
+                                        app::parse_watch("crate#mesh_renderer.color")};
+  app::watcher w(t.w, specs);
+  EXPECT_EQ(w.value(0), 0.25f);
+  EXPECT_EQ(w.value(1), true);
+  EXPECT_EQ(app::compact_json(w.value(2)), "[0.6,0.4,0.2]");
+
+  t.w.find("ball")->get_component<engine::audio_source>()->set_volume(0.75f);
+  t.w.find("player")->set_active(false);
+  t.frames(1);
+  w.emit();
+  auto ev = t.events("watch");
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0]["value"], 0.75);
+  EXPECT_EQ(ev[0]["frame"], 1);
+  EXPECT_EQ(ev[1]["value"], false);  // inactive objects are still watched
+
+  // A watched object that goes away reads null.
+  t.w.destroy(*t.w.find("ball"));
+  t.frames(1);
+  EXPECT_TRUE(w.value(0).is_null());
+}
+
+TEST(ReadableLog, TellsEventsInWords) {
+  using nlohmann::json;
+  auto say = [](const char* line) { return app::describe_event(json::parse(line)).value_or("(quiet)"); };
+  EXPECT_EQ(say(R"({"frame":3,"t":1.5,"event":"spawn","object":"shell","from":"template:bullet_shell","position":[1,2,3.5]})"),
+            "   1.50s  shell spawned from template:bullet_shell at (1, 2, 3.50)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"destroy","object":"crate_3"})"), "   2.00s  crate_3 destroyed");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"sound","object":"gun","action":"one_shot","clip":"shot1","volume":1})"),
+            "   2.00s  gun plays shot1 once (volume 1)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"damage","object":"rabbit","component":"killer_bunny","amount":25,"value":75})"),
+            "   2.00s  rabbit takes 25 damage (killer_bunny), now 75");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"text","object":"hud/ammo","text":"30/90"})"), "   2.00s  hud/ammo shows \"30/90\"");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"anim","object":"gun","parameter":"state","value":2})"), "(quiet)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"new_kind","object":"x","a":1})"), "   2.00s  x new_kind (a 1)");
+}
+
+TEST(Picture, FootprintsFollowPoseAndFitTheView) {
+  testing_support::test_world t;
+  app::load_into(t.w, "tests/levels/app_basic.json");
+  auto scene = app::gather_picture(t.w);
+  // ground, crate, ball, zone (outline), lamp (renderer only), player; the crate's renderer is not
+  // drawn twice.
+  ASSERT_EQ(scene.shapes.size(), 6u);
+  const app::footprint* crate = nullptr;
+  for (auto& s : scene.shapes)
+    if (s.tag == "wood") crate = &s;
+  ASSERT_NE(crate, nullptr);
+  ASSERT_EQ(crate->points.size(), 4u);
+  // The crate (1 x 2, turned 30 degrees toward +x) reaches along its forward axis.
+  float max_z = -1e9f, max_x = -1e9f;
+  for (auto& p : crate->points) max_z = std::max(max_z, p.second), max_x = std::max(max_x, p.first);
+  EXPECT_NEAR(max_z, 4 + std::cos(0.5236f) + 0.5f * std::sin(0.5236f), 1e-3);
+  EXPECT_NEAR(max_x, 3 + std::sin(0.5236f) + 0.5f * std::cos(0.5236f), 1e-3);
+  EXPECT_NEAR(crate->top, 1.0f, 1e-4);
+  ASSERT_EQ(scene.markers.size(), 1u);
+  EXPECT_TRUE(scene.markers[0].player);
+  EXPECT_NEAR(scene.markers[0].dx, std::sqrt(0.5f), 1e-4);
+
+  auto img = app::render_picture(scene, 256);
+  EXPECT_EQ(img.width, 256);
+  EXPECT_EQ(img.height, 256);
+  ASSERT_EQ(img.pixels.size(), 256u * 256u * 3u);
+  // The centre of the view is ground colour.
+  auto ground = app::tag_color("Ground");
+  const auto* c = &img.pixels[(128 * 256 + 128) * 3];
+  EXPECT_NEAR(c[1], ground.g, 30);
+
+  // An empty scene still makes a picture.
+  EXPECT_GT(app::render_picture({}, 128).width, 0);
+}
+
+}  // namespace
