@@ -68,7 +68,7 @@ std::string operation_table::check(std::string_view name, std::size_t n) const {
     std::string want = e->min_args == e->max_args
                            ? std::to_string(e->min_args)
                            : std::to_string(e->min_args) + " to " + std::to_string(e->max_args);
-    return std::string(name) + " takes " + want + " argument" + (e->max_args == 1 ? "" : "s") + ", got " +
+    return std::string(name) + " takes " + want + " argument" + (e->min_args == 1 && e->max_args == 1 ? "" : "s") + ", got " +
            std::to_string(n);
   }
   return {};

@@ -1,0 +1,138 @@
+// Persistent settings: typed values, the file, atomic saving and broken files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "flow_fixture.h"
+
+namespace {
+
+using namespace flow_test;
+using engine::persistent_settings;
+
+struct reports {
+  std::vector<std::string> lines;
+  persistent_settings::reporter sink() {
+    return [this](std::string_view m) { lines.emplace_back(m); };
+  }
+};
+
+TEST(Settings, TypedValuesRoundTripThroughTheFile) {
+  scratch_dir d;
+  auto file = d.path / "cfg" / "settings.json";  // the folder is made on the first save
+  reports r;
+  {
+    persistent_settings s(r.sink());
+    s.open(file);
+    EXPECT_TRUE(s.values().empty());  // a missing file is an empty one
+    s.set_string("LevelName", "Game-2");
+    s.set_int("QVD_Mus", 1);
+    s.set_float("volume", 0.5f);
+    s.set_float("whole", 2.0f);
+  }
+  persistent_settings s(r.sink());
+  s.open(file);
+  EXPECT_EQ(s.get_string("LevelName", "GameScene"), "Game-2");
+  EXPECT_EQ(s.get_int("QVD_Mus"), 1);
+  EXPECT_EQ(s.get_float("volume"), 0.5f);
+  EXPECT_EQ(s.get_float("whole"), 2.0f);  // a float stays a float even when whole
+  // A key of another type reads as the fallback.
+  EXPECT_EQ(s.get_int("LevelName", -1), -1);
+  EXPECT_EQ(s.get_string("QVD_Mus", "none"), "none");
+  EXPECT_EQ(s.get_int("whole", 7), 7);
+  EXPECT_EQ(s.get_string("absent", "GameScene"), "GameScene");
+  EXPECT_TRUE(r.lines.empty());
+  s.remove("QVD_Mus");
+  persistent_settings again;
+  again.open(file);
+  EXPECT_FALSE(again.has("QVD_Mus"));
+  EXPECT_TRUE(again.has("LevelName"));
+}
+
+TEST(Settings, ACrashMidWriteLeavesTheOldFileWhole) {
+  scratch_dir d;
+  auto file = d.path / "settings.json";
+  {
+    persistent_settings s;
+    s.open(file);
+    s.set_string("LevelName", "Game-1");
+  }
+  const std::string before = scratch_dir::read(file);
+  EXPECT_EXIT(
+      {
+        persistent_settings s;
+        s.open(file);
+        s.set_write_probe({8, [](std::size_t written) {
+                             if (written >= 8) std::_Exit(3);  // dies with half a file written
+                           }});
+        s.set_string("LevelName", "a much longer value than before, so the write takes several chunks");
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(scratch_dir::read(file), before);
+  persistent_settings s;
+  s.open(file);
+  EXPECT_EQ(s.get_string("LevelName"), "Game-1");
+  // The next save goes through, leaving no temporary files behind.
+  s.set_int("QVD_Mus", 1);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(d.path))
+    if (e.path().filename().string().find(".tmp-") == std::string::npos) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST(Settings, ABrokenFileIsReportedOnceKeptAsideAndReadAsEmpty) {
+  for (std::string text : {"{ \"LevelName\": ", "[1, 2]", "\"text\""}) {
+    SCOPED_TRACE(text);
+    scratch_dir d;
+    auto file = d.write("settings.json", text);
+    reports r;
+    persistent_settings s(r.sink());
+    s.open(file);
+    EXPECT_TRUE(s.values().empty());
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find(file.string() + " is broken"), std::string::npos) << r.lines[0];
+    EXPECT_NE(r.lines[0].find("kept as " + file.string() + ".broken"), std::string::npos) << r.lines[0];
+    EXPECT_EQ(scratch_dir::read(file.string() + ".broken"), text);
+    // Saving starts a fresh file; opening it again reports nothing.
+    s.set_int("QVD_Mus", 1);
+    persistent_settings again(r.sink());
+    again.open(file);
+    EXPECT_EQ(again.get_int("QVD_Mus"), 1);
+    EXPECT_EQ(r.lines.size(), 1u);
+  }
+}
+
+TEST(Settings, ValuesOfOtherKindsAreSkippedWithAMessage) {
+  scratch_dir d;
+  auto file = d.write("settings.json", R"({ "LevelName": "Game-1", "flag": true, "big": 99999999999, "list": [] })");
+  reports r;
+  persistent_settings s(r.sink());
+  s.open(file);
+  EXPECT_EQ(s.get_string("LevelName"), "Game-1");
+  EXPECT_EQ(s.values().size(), 2u);  // "big" is kept as a number
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("\"flag\""), std::string::npos);
+  EXPECT_NE(r.lines[0].find("\"list\""), std::string::npos);
+}
+
+TEST(Settings, DefaultFileFollowsXdgConfigHome) {
+  const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old_xdg ? old_xdg : "";
+  ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(persistent_settings::default_file(), fs::path("/tmp/xdg-test/sandbox/settings.json"));
+  ::unsetenv("XDG_CONFIG_HOME");
+  if (const char* home = std::getenv("HOME")) {
+    EXPECT_EQ(persistent_settings::default_file(), fs::path(home) / ".config/sandbox/settings.json");
+  }
+  if (old_xdg) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST(Settings, AWorldStartsWithSettingsInMemoryOnly) {
+  fixture t;
+  EXPECT_TRUE(t.flow().settings().file().empty());
+  t.flow().settings().set_string("LevelName", "x");  // never touches the user's file
+  EXPECT_TRUE(t.flow().settings().file().empty());
+}
+
+}  // namespace
