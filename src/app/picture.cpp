@@ -22,7 +22,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
 #if defined(__GNUC__)
@@ -372,8 +371,10 @@ image render_picture(const picture_scene& scene, int max_side) {
   // Legend: the tags shown, with their colours, and the scale.
   std::vector<std::pair<std::string, rgb>> tags;
   for (auto& s : scene.shapes)
-    if (std::none_of(tags.begin(), tags.end(), [&](auto& t) { return t.first == s.tag; })) tags.emplace_back(s.tag, s.color);
-  if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return m.player; })) tags.emplace_back("player", rgb{40, 110, 230});
+    if (std::none_of(tags.begin(), tags.end(), [&](auto& t) { return t.first == s.tag; })) tags.emplace_back(s.tag, tag_color(s.tag));
+  bool player_tag = std::any_of(tags.begin(), tags.end(), [](auto& t) { return t.first == "Player"; });
+  if (!player_tag && std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return m.player; }))
+    tags.emplace_back("Player", rgb{40, 110, 230});
   if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return !m.player; })) tags.emplace_back("agent", rgb{255, 120, 40});
   if (tags.size() > 16) tags.resize(16);
   int y = 8;

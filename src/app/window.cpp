@@ -1,6 +1,28 @@
 #include "app/window.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include "app/picture.h"
+#include "app/runner.h"
+#include "platform/media/renderers.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/colliders.h"
+#include "platform/runtime/world.h"
+#include "platform/scene/game_object.h"
 
 namespace app {
 
@@ -12,6 +34,575 @@ bool display_named() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-int play_window(const play_options&, std::ostream&) { return no_display; }
+namespace {
+
+using engine::quat;
+using engine::vec3;
+
+// ---- input ------------------------------------------------------------------------------------
+
+struct key_binding {
+  SDL_Scancode code;
+  engine::key k;
+};
+const key_binding bindings[] = {
+    {SDL_SCANCODE_W, engine::key::W},           {SDL_SCANCODE_A, engine::key::A},
+    {SDL_SCANCODE_S, engine::key::S},           {SDL_SCANCODE_D, engine::key::D},
+    {SDL_SCANCODE_LSHIFT, engine::key::LeftShift}, {SDL_SCANCODE_C, engine::key::C},
+    {SDL_SCANCODE_SPACE, engine::key::Space},   {SDL_SCANCODE_R, engine::key::R},
+    {SDL_SCANCODE_E, engine::key::E},           {SDL_SCANCODE_Q, engine::key::Q},
+    {SDL_SCANCODE_L, engine::key::L},           {SDL_SCANCODE_O, engine::key::O},
+    {SDL_SCANCODE_F, engine::key::F},           {SDL_SCANCODE_X, engine::key::X},
+    {SDL_SCANCODE_T, engine::key::T},           {SDL_SCANCODE_F1, engine::key::F1},
+    {SDL_SCANCODE_F2, engine::key::F2},         {SDL_SCANCODE_F3, engine::key::F3},
+    {SDL_SCANCODE_F4, engine::key::F4},         {SDL_SCANCODE_ESCAPE, engine::key::Escape},
+    {SDL_SCANCODE_RETURN, engine::key::Return}, {SDL_SCANCODE_TAB, engine::key::Tab},
+    {SDL_SCANCODE_LCTRL, engine::key::LeftControl}, {SDL_SCANCODE_UP, engine::key::UpArrow},
+    {SDL_SCANCODE_DOWN, engine::key::DownArrow}, {SDL_SCANCODE_LEFT, engine::key::LeftArrow},
+    {SDL_SCANCODE_RIGHT, engine::key::RightArrow}, {SDL_SCANCODE_1, engine::key::Alpha1},
+    {SDL_SCANCODE_2, engine::key::Alpha2},      {SDL_SCANCODE_3, engine::key::Alpha3},
+    {SDL_SCANCODE_4, engine::key::Alpha4},      {SDL_SCANCODE_5, engine::key::Alpha5},
+    {SDL_SCANCODE_6, engine::key::Alpha6},      {SDL_SCANCODE_7, engine::key::Alpha7},
+    {SDL_SCANCODE_8, engine::key::Alpha8},      {SDL_SCANCODE_9, engine::key::Alpha9},
+    {SDL_SCANCODE_0, engine::key::Alpha0},
+};
+
+/// Mouse movement in pixels to the "Mouse X"/"Mouse Y" axes.
+constexpr float mouse_sensitivity = 0.1f;
+
+/// The keyboard and mouse as the game reads them, gathered from SDL events between frames.
+class window_input : public engine::input_source {
+ public:
+  std::array<bool, engine::key_count> keys{};
+  bool fire1 = false, fire2 = false;
+  float dx = 0, dy = 0;
+  std::vector<std::string> clicks;
+
+  void feed(engine::input_state& in, double) override {
+    for (int i = 0; i < engine::key_count; ++i) in.set_key(static_cast<engine::key>(i), keys[static_cast<std::size_t>(i)]);
+    in.set_button(engine::button::Fire1, fire1);
+    in.set_button(engine::button::Fire2, fire2);
+    in.set_axis(engine::axis::MouseX, dx * mouse_sensitivity);
+    in.set_axis(engine::axis::MouseY, -dy * mouse_sensitivity);
+    dx = dy = 0;
+    for (auto& c : clicks) in.click(c);
+    clicks.clear();
+  }
+  void release_all() {
+    keys = {};
+    fire1 = fire2 = false;
+  }
+};
+
+// ---- the view -----------------------------------------------------------------------------------
+
+struct camera {
+  vec3 position{0, 2, -8};
+  quat rotation{};
+  float fov_deg = 60;
+};
+
+struct face {
+  std::array<vec3, 4> p;
+  int n = 4;
+  ImU32 color = 0;
+  bool two_sided = false;
+  float depth = 0;
+  std::array<ImVec2, 8> screen{};
+  int screen_n = 0;
+};
+
+ImU32 shade(rgb c, float light, float alpha = 1) {
+  light = std::clamp(light, 0.0f, 1.0f);
+  return IM_COL32(static_cast<int>(c.r * light), static_cast<int>(c.g * light), static_cast<int>(c.b * light),
+                  static_cast<int>(255 * alpha));
+}
+
+struct scene_view {
+  camera cam;
+  int width = 1280, height = 720;
+  std::vector<face> faces;
+  const vec3 light = vec3{0.4f, 0.8f, -0.45f}.normalized();
+
+  vec3 to_cam(vec3 p) const { return cam.rotation.inverse() * (p - cam.position); }
+
+  /// Adds a flat polygon. `inside`, for a face of a closed solid, is a point inside it: the face's
+  /// normal is turned away from it, whatever the winding. Faces turned away from the camera are
+  /// skipped unless two-sided.
+  void add_face(std::initializer_list<vec3> pts, rgb c, bool two_sided = false, const vec3* inside = nullptr) {
+    face f;
+    f.n = 0;
+    for (auto& p : pts) {
+      if (!p.is_finite() || f.n >= 4) return;
+      f.p[static_cast<std::size_t>(f.n++)] = p;
+    }
+    // Newell's normal: sound for quads with a collapsed edge (at the poles of a sphere).
+    vec3 normal{};
+    vec3 centre{};
+    for (int i = 0; i < f.n; ++i) {
+      vec3 a = f.p[static_cast<std::size_t>(i)], b = f.p[static_cast<std::size_t>((i + 1) % f.n)];
+      normal.x += (a.y - b.y) * (a.z + b.z);
+      normal.y += (a.z - b.z) * (a.x + b.x);
+      normal.z += (a.x - b.x) * (a.y + b.y);
+      centre = centre + a;
+    }
+    centre = centre / static_cast<float>(f.n);
+    float len = normal.magnitude();
+    if (!(len > 1e-9f)) return;
+    normal = normal / len;
+    if (inside && engine::dot(normal, centre - *inside) < 0) normal = normal * -1.0f;
+    float facing = engine::dot(normal, cam.position - centre);
+    if (facing <= 0 && !two_sided) return;
+    if (facing <= 0) normal = normal * -1.0f;
+    f.color = shade(c, 0.35f + 0.65f * std::max(0.0f, engine::dot(normal, light)));
+    f.two_sided = two_sided;
+    if (!project(f)) return;
+    faces.push_back(f);
+  }
+
+  /// Clips to the near plane and projects; false when nothing is in front of the camera.
+  bool project(face& f) {
+    constexpr float near_z = 0.05f;
+    std::array<vec3, 8> in{}, out{};
+    int n = f.n, m = 0;
+    for (int i = 0; i < n; ++i) in[static_cast<std::size_t>(i)] = to_cam(f.p[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) {
+      vec3 a = in[static_cast<std::size_t>(i)], b = in[static_cast<std::size_t>((i + 1) % n)];
+      bool ain = a.z >= near_z, bin = b.z >= near_z;
+      if (ain && m < 8) out[static_cast<std::size_t>(m++)] = a;
+      if (ain != bin && m < 8) {
+        float s = (near_z - a.z) / (b.z - a.z);
+        out[static_cast<std::size_t>(m++)] = a + (b - a) * s;
+      }
+    }
+    if (m < 3) return false;
+    float focal = static_cast<float>(height) / 2 / std::tan(cam.fov_deg * 3.14159265f / 360);
+    float depth = 0;
+    for (int i = 0; i < m; ++i) {
+      vec3 p = out[static_cast<std::size_t>(i)];
+      f.screen[static_cast<std::size_t>(i)] = ImVec2(static_cast<float>(width) / 2 + p.x / p.z * focal,
+                                                     static_cast<float>(height) / 2 - p.y / p.z * focal);
+      depth = std::max(depth, p.z);
+    }
+    f.screen_n = m;
+    f.depth = depth;
+    return true;
+  }
+
+  void box(const engine::transform& t, vec3 c, vec3 s, rgb col) {
+    std::array<vec3, 8> v;
+    for (int i = 0; i < 8; ++i)
+      v[static_cast<std::size_t>(i)] = t.transform_point({c.x + s.x * ((i & 1) ? 0.5f : -0.5f), c.y + s.y * ((i & 2) ? 0.5f : -0.5f),
+                                                          c.z + s.z * ((i & 4) ? 0.5f : -0.5f)});
+    static const int idx[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    vec3 inside = t.transform_point(c);
+    for (auto& q : idx) add_face({v[q[0]], v[q[1]], v[q[2]], v[q[3]]}, col, false, &inside);
+  }
+
+  /// A sphere stretched along `axis` by `half` each way (a capsule; half 0 is a sphere).
+  void capsule(vec3 centre, vec3 axis, float r, float half, rgb col) {
+    if (!(r > 0) || !std::isfinite(r) || !centre.is_finite() || !axis.is_finite()) return;
+    axis = axis.normalized();
+    vec3 side = std::fabs(axis.y) < 0.9f ? engine::cross(axis, vec3::up()).normalized() : engine::cross(axis, vec3::right()).normalized();
+    vec3 other = engine::cross(side, axis);
+    constexpr int stacks = 8, slices = 12;
+    constexpr float pi = 3.14159265f;
+    // Rings from the top pole to the bottom one; the equator twice, once per cap.
+    std::vector<std::array<vec3, slices>> rings;
+    for (int st = 0; st <= stacks; ++st) {
+      float phi = pi * static_cast<float>(st) / stacks;
+      auto ring_at = [&](float offset) {
+        std::array<vec3, slices> ring;
+        for (int sl = 0; sl < slices; ++sl) {
+          float th = 2 * pi * static_cast<float>(sl) / slices;
+          ring[static_cast<std::size_t>(sl)] = centre + axis * (offset + std::cos(phi) * r) +
+                                               side * (std::sin(phi) * std::cos(th) * r) + other * (std::sin(phi) * std::sin(th) * r);
+        }
+        return ring;
+      };
+      if (st * 2 == stacks) {
+        rings.push_back(ring_at(half));
+        rings.push_back(ring_at(-half));
+      } else {
+        rings.push_back(ring_at(st * 2 < stacks ? half : -half));
+      }
+    }
+    for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+      if (half <= 0 && i == stacks / 2) continue;  // the two equators coincide
+      for (std::size_t sl = 0; sl < slices; ++sl) {
+        std::size_t nx = (sl + 1) % slices;
+        add_face({rings[i][sl], rings[i + 1][sl], rings[i + 1][nx], rings[i][nx]}, col, false, &centre);
+      }
+    }
+  }
+
+  static float max_scale(const engine::transform& t) {
+    vec3 s = t.lossy_scale();
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  }
+
+  void object(const engine::game_object& o) {
+    if (!o.active_in_hierarchy()) return;
+    const auto& t = o.transform();
+    rgb col = tag_color(o.tag());
+    bool drawn = false;
+    for (auto* c : o.get_components<engine::collider>()) {
+      if (!c->enabled() || c->is_trigger) continue;
+      drawn = true;
+      switch (c->kind()) {
+        case engine::collider_kind::box: {
+          auto* b = static_cast<engine::box_collider*>(c);
+          box(t, b->center, b->size, col);
+          break;
+        }
+        case engine::collider_kind::sphere: {
+          auto* s = static_cast<engine::sphere_collider*>(c);
+          capsule(t.transform_point(s->center), vec3::up(), s->radius * max_scale(t), 0, col);
+          break;
+        }
+        case engine::collider_kind::capsule: {
+          auto* s = static_cast<engine::capsule_collider*>(c);
+          vec3 ax = s->direction == 0 ? vec3::right() : s->direction == 2 ? vec3::forward() : vec3::up();
+          float r = s->radius * max_scale(t);
+          capsule(t.transform_point(s->center), t.transform_direction(ax), r, std::max(0.0f, s->height * max_scale(t) / 2 - r), col);
+          break;
+        }
+        case engine::collider_kind::character: {
+          auto* s = static_cast<engine::character_controller*>(c);
+          float r = s->radius * max_scale(t);
+          capsule(t.transform_point(s->center), vec3::up(), r, std::max(0.0f, s->height * max_scale(t) / 2 - r), col);
+          break;
+        }
+        case engine::collider_kind::mesh: {
+          auto* m = static_cast<engine::mesh_collider*>(c);
+          if (m->shape == "plane") {
+            vec3 h{m->size.x / 2, 0, m->size.z / 2};
+            add_face({t.transform_point(m->center + vec3{-h.x, 0, -h.z}), t.transform_point(m->center + vec3{-h.x, 0, h.z}),
+                      t.transform_point(m->center + vec3{h.x, 0, h.z}), t.transform_point(m->center + vec3{h.x, 0, -h.z})},
+                     col, true);
+          } else if (m->shape == "triangles") {
+            for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+              int a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
+              int n = static_cast<int>(m->vertices.size());
+              if (a < 0 || b < 0 || cc < 0 || a >= n || b >= n || cc >= n) continue;
+              add_face({t.transform_point(m->vertices[static_cast<std::size_t>(a)]), t.transform_point(m->vertices[static_cast<std::size_t>(b)]),
+                        t.transform_point(m->vertices[static_cast<std::size_t>(cc)])},
+                       col, true);
+            }
+          } else {
+            box(t, m->center, m->size, col);
+          }
+          break;
+        }
+      }
+    }
+    if (!drawn)
+      for (auto* r : o.get_components<engine::mesh_renderer>()) {
+        if (!r->enabled()) continue;
+        rgb rc = o.tag() == "Untagged" ? rgb{static_cast<std::uint8_t>(std::clamp(r->color.x, 0.0f, 1.0f) * 255),
+                                             static_cast<std::uint8_t>(std::clamp(r->color.y, 0.0f, 1.0f) * 255),
+                                             static_cast<std::uint8_t>(std::clamp(r->color.z, 0.0f, 1.0f) * 255)}
+                                       : col;
+        if (r->shape == "sphere") capsule(t.position(), vec3::up(), 0.5f * max_scale(t), 0, rc);
+        else if (r->shape == "capsule" || r->shape == "cylinder")
+          capsule(t.position(), t.up(), 0.5f * max_scale(t), 0.5f * max_scale(t), rc);
+        else if (r->shape == "plane" || r->shape == "quad")
+          add_face({t.transform_point({-0.5f, 0, -0.5f}), t.transform_point({-0.5f, 0, 0.5f}), t.transform_point({0.5f, 0, 0.5f}),
+                    t.transform_point({0.5f, 0, -0.5f})},
+                   rc, true);
+        else box(t, {}, {1, 1, 1}, rc);
+      }
+    for (auto* ch : o.children()) object(*ch);
+  }
+
+  void draw_grid(ImDrawList* dl) {
+    float focal = static_cast<float>(height) / 2 / std::tan(cam.fov_deg * 3.14159265f / 360);
+    auto seg = [&](vec3 a, vec3 b) {
+      vec3 ca = to_cam(a), cb = to_cam(b);
+      constexpr float near_z = 0.05f;
+      if (ca.z < near_z && cb.z < near_z) return;
+      if (ca.z < near_z) ca = ca + (cb - ca) * ((near_z - ca.z) / (cb.z - ca.z));
+      if (cb.z < near_z) cb = cb + (ca - cb) * ((near_z - cb.z) / (ca.z - cb.z));
+      auto px = [&](vec3 p) {
+        return ImVec2(static_cast<float>(width) / 2 + p.x / p.z * focal, static_cast<float>(height) / 2 - p.y / p.z * focal);
+      };
+      dl->AddLine(px(ca), px(cb), IM_COL32(70, 75, 85, 255));
+    };
+    float cx = std::round(cam.position.x), cz = std::round(cam.position.z);
+    for (int i = -30; i <= 30; i += 2) {
+      float fi = static_cast<float>(i);
+      seg({cx + fi, 0, cz - 30}, {cx + fi, 0, cz + 30});
+      seg({cx - 30, 0, cz + fi}, {cx + 30, 0, cz + fi});
+    }
+  }
+
+  void draw(const engine::world& w, ImDrawList* dl) {
+    faces.clear();
+    dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(95, 125, 165, 255),
+                                IM_COL32(95, 125, 165, 255), IM_COL32(40, 44, 52, 255), IM_COL32(40, 44, 52, 255));
+    draw_grid(dl);
+    for (auto* r : w.roots()) object(*r);
+    std::sort(faces.begin(), faces.end(), [](const face& a, const face& b) { return a.depth > b.depth; });
+    for (auto& f : faces) {
+      dl->AddConvexPolyFilled(f.screen.data(), f.screen_n, f.color);
+      dl->AddPolyline(f.screen.data(), f.screen_n, IM_COL32(0, 0, 0, 60), ImDrawFlags_Closed, 1.0f);
+    }
+  }
+};
+
+/// The camera object: "cam" under the player, else any object named "cam".
+const engine::game_object* find_camera(const engine::world& w) {
+  std::vector<const engine::game_object*> stack;
+  if (auto* p = w.find_with_tag("Player")) stack.push_back(p);
+  while (!stack.empty()) {
+    auto* o = stack.back();
+    stack.pop_back();
+    if (o->name() == "cam" && o->active_in_hierarchy()) return o;
+    for (auto* c : o->children()) stack.push_back(c);
+  }
+  return w.find("cam");
+}
+
+void collect_ui(const engine::game_object& o, std::vector<const engine::text_mesh*>& texts,
+                std::vector<const engine::ui_image*>& bars, std::vector<const engine::game_object*>& buttons) {
+  if (!o.active_in_hierarchy()) return;
+  for (auto* t : o.get_components<engine::text_mesh>())
+    if (t->enabled() && !t->text().empty()) texts.push_back(t);
+  for (auto* b : o.get_components<engine::ui_image>())
+    if (b->enabled()) bars.push_back(b);
+  std::string lower = o.name();
+  for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (lower.find("button") != std::string::npos) buttons.push_back(&o);
+  for (auto* c : o.children()) collect_ui(*c, texts, bars, buttons);
+}
+
+struct sdl_session {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool imgui = false;
+  ~sdl_session() {
+    if (imgui) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext();
+    }
+    if (gl) SDL_GL_DeleteContext(gl);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+}  // namespace
+
+int play_window(const play_options& opt, std::ostream& err) {
+  if (!display_named()) return no_display;
+
+  // Load first: a bad level is reported without opening anything.
+  std::deque<std::string> tail;
+  std::unique_ptr<std::ofstream> trace_out;
+  if (opt.trace_file) {
+    trace_out = std::make_unique<std::ofstream>(*opt.trace_file, std::ios::binary | std::ios::trunc);
+    if (!*trace_out) {
+      err << "--trace " << *opt.trace_file << ": cannot write the file\n";
+      return exit_bad_input;
+    }
+  }
+  auto w = std::make_unique<engine::world>(full_registry(), opt.seed);
+  w->set_log_sink([&err](engine::log_level, std::string_view m) { err << m << '\n'; });
+  w->trace().add_sink([&tail, &trace_out](std::string_view l) {
+    tail.emplace_back(l);
+    if (tail.size() > 200) tail.pop_front();
+    if (trace_out) {
+      trace_out->write(l.data(), static_cast<std::streamsize>(l.size()));
+      trace_out->put('\n');
+    }
+  });
+  try {
+    load_into(*w, opt.level);
+  } catch (const input_error& e) {
+    err << e.what() << '\n';
+    w->trace().clear_sinks();
+    return exit_bad_input;
+  }
+
+  sdl_session s;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    w->trace().clear_sinks();
+    return no_display;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  s.window = SDL_CreateWindow(("sandbox - " + opt.level).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  if (!s.window || !(s.gl = SDL_GL_CreateContext(s.window))) {
+    w->trace().clear_sinks();
+    return no_display;
+  }
+  SDL_GL_MakeCurrent(s.window, s.gl);
+  SDL_GL_SetSwapInterval(1);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the working directory
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  s.imgui = true;
+
+  window_input input;
+  w->set_input_source(&input);
+  scene_view view;
+  bool overlay = true, paused = false, step = false, running = true;
+  float free_yaw = 0, free_pitch = 10;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+
+  while (running) {
+    const bool relative = w->input().cursor_locked() && !overlay;
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != relative) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      const ImGuiIO& io = ImGui::GetIO();
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          bool down = e.type == SDL_KEYDOWN;
+          if (e.key.keysym.scancode == SDL_SCANCODE_F12 && down && !e.key.repeat) {
+            overlay = !overlay;
+            input.release_all();
+            break;
+          }
+          if (io.WantTextInput) break;
+          for (auto& b : bindings)
+            if (b.code == e.key.keysym.scancode) input.keys[static_cast<std::size_t>(b.k)] = down;
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (down && io.WantCaptureMouse && !relative) break;
+          if (e.button.button == SDL_BUTTON_LEFT) input.fire1 = down;
+          if (e.button.button == SDL_BUTTON_RIGHT) input.fire2 = down;
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (relative || (!io.WantCaptureMouse && (e.motion.state & SDL_BUTTON_RMASK))) {
+            input.dx += static_cast<float>(e.motion.xrel);
+            input.dy += static_cast<float>(e.motion.yrel);
+          }
+          break;
+        default: break;
+      }
+    }
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+    last = now;
+    dt = std::clamp(dt, 0.0f, 0.1f);
+
+    // The free camera (levels without a player camera) turns with the right mouse and flies with
+    // the arrow keys; it reads the mouse before the game's frame takes it.
+    const engine::game_object* cam_obj = find_camera(*w);
+    if (!cam_obj) {
+      if (input.fire2) {
+        free_yaw += input.dx * 0.2f;
+        free_pitch = std::clamp(free_pitch + input.dy * 0.2f, -89.0f, 89.0f);
+      }
+      view.cam.rotation = quat::euler({free_pitch, free_yaw, 0});
+      float speed = 8 * dt;
+      const auto& k = input.keys;
+      vec3 move{};
+      if (k[static_cast<std::size_t>(engine::key::UpArrow)]) move = move + view.cam.rotation * vec3::forward();
+      if (k[static_cast<std::size_t>(engine::key::DownArrow)]) move = move - view.cam.rotation * vec3::forward();
+      if (k[static_cast<std::size_t>(engine::key::RightArrow)]) move = move + view.cam.rotation * vec3::right();
+      if (k[static_cast<std::size_t>(engine::key::LeftArrow)]) move = move - view.cam.rotation * vec3::right();
+      view.cam.position = view.cam.position + move * speed;
+    }
+
+    if (!paused || step) {
+      w->frame(paused ? 1.0f / 60.0f : dt);
+      step = false;
+    }
+    cam_obj = find_camera(*w);
+    if (cam_obj) {
+      view.cam.position = cam_obj->transform().position();
+      view.cam.rotation = cam_obj->transform().rotation();
+    }
+
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(s.window, &ww, &wh);
+    view.width = std::max(1, ww);
+    view.height = std::max(1, wh);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    view.draw(*w, ImGui::GetBackgroundDrawList());
+    if (w->input().cursor_locked()) {
+      auto* dl = ImGui::GetForegroundDrawList();
+      ImVec2 c(static_cast<float>(view.width) / 2, static_cast<float>(view.height) / 2);
+      dl->AddLine(ImVec2(c.x - 8, c.y), ImVec2(c.x + 8, c.y), IM_COL32(255, 255, 255, 200));
+      dl->AddLine(ImVec2(c.x, c.y - 8), ImVec2(c.x, c.y + 8), IM_COL32(255, 255, 255, 200));
+    }
+
+    // HUD: texts and fill bars of the scene.
+    std::vector<const engine::text_mesh*> texts;
+    std::vector<const engine::ui_image*> bars;
+    std::vector<const engine::game_object*> buttons;
+    for (auto* r : w->roots()) collect_ui(*r, texts, bars, buttons);
+    ImGui::SetNextWindowPos(ImVec2(10, static_cast<float>(view.height) - 10), ImGuiCond_Always, ImVec2(0, 1));
+    ImGui::SetNextWindowBgAlpha(0.35f);
+    ImGui::Begin("hud", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    for (auto* t : texts) ImGui::TextUnformatted(t->text().c_str());
+    for (auto* b : bars) {
+      ImGui::ProgressBar(std::clamp(b->fill_amount(), 0.0f, 1.0f), ImVec2(200, 0), b->object().name().c_str());
+    }
+    if (texts.empty() && bars.empty()) ImGui::TextUnformatted(overlay ? "F12: play" : "F12: overlay");
+    ImGui::End();
+
+    if (overlay) {
+      ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
+      ImGui::SetNextWindowSize(ImVec2(460, 380), ImGuiCond_FirstUseEver);
+      ImGui::Begin("sandbox (F12 hides)");
+      ImGui::Text("%s  frame %llu  t %.2f s  %.0f fps", w->scene_name().c_str(),
+                  static_cast<unsigned long long>(w->time().frame_count()), w->time().frame_time(),
+                  static_cast<double>(ImGui::GetIO().Framerate));
+      ImGui::Text("objects %zu  routines %zu  camera %s", w->object_count(), w->live_routine_count(),
+                  cam_obj ? cam_obj->path().c_str() : "free (right mouse, arrows)");
+      ImGui::Checkbox("pause", &paused);
+      ImGui::SameLine();
+      if (ImGui::Button("step") && paused) step = true;
+      if (!buttons.empty() && ImGui::CollapsingHeader("click", ImGuiTreeNodeFlags_DefaultOpen))
+        for (auto* b : buttons) {
+          std::string p = b->path();
+          if (ImGui::Button(p.c_str())) input.clicks.push_back(p);
+        }
+      if (ImGui::CollapsingHeader("trace", ImGuiTreeNodeFlags_DefaultOpen)) {
+        ImGui::BeginChild("trace_tail", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+        std::size_t from = tail.size() > 60 ? tail.size() - 60 : 0;
+        for (std::size_t i = from; i < tail.size(); ++i) ImGui::TextUnformatted(tail[i].c_str());
+        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4) ImGui::SetScrollHereY(1.0f);
+        ImGui::EndChild();
+      }
+      ImGui::End();
+    }
+
+    ImGui::Render();
+    glViewport(0, 0, view.width, view.height);
+    glClearColor(0.1f, 0.1f, 0.12f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(s.window);
+  }
+
+  w->set_input_source(nullptr);
+  w->trace().clear_sinks();
+  w.reset();
+  return exit_ok;
+}
 
 }  // namespace app
