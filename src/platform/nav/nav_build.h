@@ -8,6 +8,7 @@
 #include "platform/level/level_settings.h"
 
 class dtNavMesh;
+struct dtObstacleAvoidanceParams;
 
 namespace engine {
 
@@ -46,6 +47,9 @@ std::string check_settings(const nav_settings& s);
 /// Builds a single-tile Detour mesh; nullptr when the geometry gives no walkable polygon or the
 /// build fails (`error` says why; empty when there simply was nothing to walk on).
 dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note);
+
+/// The crowd's avoidance configuration `type` (0 = the most important agents).
+dtObstacleAvoidanceParams avoidance_params(int type);
 
 }  // namespace nav_detail
 }  // namespace engine

@@ -74,4 +74,12 @@ class nav_mesh_obstacle : public component {
   vec3 center{};
 };
 
+/// Sends the nav_mesh_agent on its object to `point` (world space) when it starts: a destination
+/// authored in level data.
+class nav_walk_to : public component {
+ public:
+  vec3 point{};
+  void start() override;
+};
+
 }  // namespace engine

@@ -15,20 +15,7 @@
 
 namespace engine {
 
-namespace {
-
-constexpr int query_nodes = 2048;
-constexpr int first_crowd_capacity = 64;
-constexpr float arrive_epsilon = 0.05f;    // "arrived" never waits for an exact hit
-constexpr float teleport_epsilon = 1e-3f;  // transform moved by someone else
-constexpr float turn_min_speed = 0.05f;    // slower than this the agent keeps its heading
-constexpr unsigned short walk_flag = 1;
-
-const float* f3(const vec3& v) { return &v.x; }
-vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
-
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-
+namespace nav_detail {
 /// Avoidance configurations by importance, most important first: the important agents sample
 /// their velocity finer (they steer best), the least important ones coarser.
 dtObstacleAvoidanceParams avoidance_params(int type) {
@@ -45,6 +32,22 @@ dtObstacleAvoidanceParams avoidance_params(int type) {
   p.adaptiveDepth = static_cast<unsigned char>(type < 3 ? 5 : (type < 6 ? 3 : 2));
   return p;
 }
+
+}  // namespace nav_detail
+
+namespace {
+
+constexpr int query_nodes = 2048;
+constexpr int first_crowd_capacity = 64;
+constexpr float arrive_epsilon = 0.05f;    // "arrived" never waits for an exact hit
+constexpr float teleport_epsilon = 1e-3f;  // transform moved by someone else
+constexpr float turn_min_speed = 0.05f;    // slower than this the agent keeps its heading
+constexpr unsigned short walk_flag = 1;
+
+const float* f3(const vec3& v) { return &v.x; }
+vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
+
+float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 
@@ -130,7 +133,7 @@ struct nav_world::impl {
       return false;
     }
     for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
-      auto p = avoidance_params(i);
+      auto p = nav_detail::avoidance_params(i);
       crowd->setObstacleAvoidanceParams(i, &p);
     }
     crowd->getEditableFilter(0)->setIncludeFlags(walk_flag);
@@ -370,7 +373,9 @@ void nav_world::frame_step(float dt) {
   auto& m = *impl_;
   if (!m.crowd || !(dt > 0) || !std::isfinite(dt)) return;
   // Game code may have moved agents, changed their settings or held them.
-  for (auto* a : std::vector<nav_mesh_agent*>(m.agents)) {
+  // (By index: warp may rebuild the crowd but never changes the agent list.)
+  for (std::size_t i = 0; i < m.agents.size(); ++i) {
+    nav_mesh_agent* a = m.agents[i];
     if (a->crowd_index_ < 0) continue;
     vec3 now = a->transform().position();
     if ((now - a->written_position_).sqr_magnitude() > teleport_epsilon * teleport_epsilon) {
@@ -468,6 +473,11 @@ bool nav_mesh_agent::warp(vec3 position) {
     return false;
   }
   return service_->warp(*this, position);
+}
+
+void nav_walk_to::start() {
+  if (auto* a = get_component<nav_mesh_agent>()) a->set_destination(point);
+  else world().log(log_level::warning, "nav_walk_to: no nav_mesh_agent on this object", &object());
 }
 
 }  // namespace engine

@@ -46,6 +46,9 @@ void register_nav_components(component_registry& reg) {
           f.add("size", "every edge must be 0 or more, got " + to_string(o.size));
         if (!o.center.is_finite()) f.add("center", "must hold finite numbers");
       });
+  reg.add<nav_walk_to>("nav_walk_to").field("point", &nav_walk_to::point).validate([](const nav_walk_to& w, field_faults& f) {
+    if (!w.point.is_finite()) f.add("point", "must hold finite numbers");
+  });
 }
 
 }  // namespace engine
