@@ -78,7 +78,7 @@ TEST(Nav, AgentWalksAroundAWallToItsDestination) {
   }
   ASSERT_TRUE(a.arrived());
   EXPECT_LT(flat_distance(a.transform().position(), {0, 0, 4}), 0.2f);
-  EXPECT_NEAR(a.transform().position().y, 0, 0.15f);
+  EXPECT_NEAR(a.transform().position().y, 0, 0.01f);
   EXPECT_GT(widest, 4.0f);
   EXPECT_TRUE(faced_motion);
   EXPECT_LT(a.remaining_distance(), 0.2f);
@@ -304,6 +304,24 @@ TEST(Nav, BadLevelDataAndSettings) {
   t.w.settings().nav.agent_max_slope = 45;
   EXPECT_TRUE(t.w.nav().build_now());
   EXPECT_TRUE(a.is_on_nav_mesh());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Nav, ExampleLevelWalkerReachesItsPoint) {
+  testing_support::test_world t;
+  auto r = engine::load_level(t.w, std::string(SANDBOX_SOURCE_DIR) + "/levels/example.json");
+  ASSERT_TRUE(r.ok) << (r.faults.empty() ? "" : r.faults[0].text());
+  auto* walker = t.w.find("nav_demo/walker");
+  ASSERT_NE(walker, nullptr);
+  auto* a = walker->get_component<engine::nav_mesh_agent>();
+  ASSERT_TRUE(a->is_on_nav_mesh());
+  t.run(10);
+  EXPECT_TRUE(a->arrived());
+  vec3 p = walker->transform().position();
+  EXPECT_LT(std::hypot(p.x - 16, p.z + 8), 0.2f) << engine::to_string(p);
 }
 
 }  // namespace

@@ -179,6 +179,10 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
     cs = grown;
   }
   const float ch = s.cell_height;
+  // Recast puts a surface on the top of the voxel it falls in. Starting the grid just under one cell
+  // below the lowest point puts surfaces a whole number of cells above it (floors on level boxes)
+  // exactly where they are, instead of a cell too high; others stay within one cell.
+  bmin[1] -= ch * 0.999f;
 
   rcConfig cfg{};
   cfg.cs = cs;
