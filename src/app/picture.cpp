@@ -305,9 +305,26 @@ image render_picture(const picture_scene& scene, int max_side) {
   auto grow = [&](float x, float z) {
     x0 = std::min(x0, x), x1 = std::max(x1, x), z0 = std::min(z0, z), z1 = std::max(z1, z);
   };
-  for (auto& s : scene.shapes)
-    for (auto& p : s.points) grow(p.first, p.second);
-  for (auto& m : scene.markers) grow(m.x, m.z);
+  auto fit = [&](bool only_small, float full_area) {
+    x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+    for (auto& s : scene.shapes) {
+      float sx0 = 1e30f, sx1 = -1e30f, sz0 = 1e30f, sz1 = -1e30f;
+      for (auto& p : s.points)
+        sx0 = std::min(sx0, p.first), sx1 = std::max(sx1, p.first), sz0 = std::min(sz0, p.second), sz1 = std::max(sz1, p.second);
+      if (only_small && (sx1 - sx0) * (sz1 - sz0) > full_area / 4) continue;
+      for (auto& p : s.points) grow(p.first, p.second);
+    }
+    for (auto& m : scene.markers) grow(m.x, m.z);
+  };
+  fit(false, 0);
+  // A ground much larger than everything on it would shrink the scene to a speck: fit what stands
+  // on it instead, and let the ground run off the edges.
+  if (x0 <= x1) {
+    float full_w = x1 - x0, full_h = z1 - z0;
+    float fx0 = x0, fx1 = x1, fz0 = z0, fz1 = z1;
+    fit(true, full_w * full_h);
+    if (!(x0 <= x1) || std::max(x1 - x0, z1 - z0) > 0.5f * std::max(full_w, full_h)) x0 = fx0, x1 = fx1, z0 = fz0, z1 = fz1;
+  }
   if (!(x0 <= x1)) x0 = -10, x1 = 10, z0 = -10, z1 = 10;
   // At least 4 m across, and a margin around.
   float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
@@ -326,14 +343,6 @@ image render_picture(const picture_scene& scene, int max_side) {
     return {(x - cx) * scale + static_cast<float>(img.width) / 2, static_cast<float>(img.height) / 2 - (z - cz) * scale};
   };
 
-  // Grid: 1 m lines when they are far enough apart, else 10 m; the axes brighter.
-  float step = scale >= 12 ? 1.0f : scale >= 1.2f ? 10.0f : 100.0f;
-  rgb grid{48, 52, 58}, axis{80, 86, 96};
-  for (float gx = std::floor((cx - half_w) / step) * step; gx <= cx + half_w; gx += step)
-    cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), std::fabs(gx) < step / 2 ? axis : grid);
-  for (float gz = std::floor((cz - half_h) / step) * step; gz <= cz + half_h; gz += step)
-    cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), std::fabs(gz) < step / 2 ? axis : grid);
-
   std::vector<const footprint*> order;
   for (auto& s : scene.shapes) order.push_back(&s);
   std::stable_sort(order.begin(), order.end(), [](const footprint* a, const footprint* b) { return a->top < b->top; });
@@ -344,6 +353,14 @@ image render_picture(const picture_scene& scene, int max_side) {
     if (!s->outline_only) cv.fill(px, s->color, 0.85f);
     cv.outline(px, s->outline_only ? s->color : darker(s->color));
   }
+
+  // Grid: 1 m lines when they are far enough apart, else 10 m; the axes brighter.
+  float step = scale >= 12 ? 1.0f : scale >= 1.2f ? 10.0f : 100.0f;
+  rgb grid{20, 22, 26}, axis{235, 235, 240};
+  for (float gx = std::floor((cx - half_w) / step) * step; gx <= cx + half_w; gx += step)
+    cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), std::fabs(gx) < step / 2 ? axis : grid, 0.35f);
+  for (float gz = std::floor((cz - half_h) / step) * step; gz <= cz + half_h; gz += step)
+    cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), std::fabs(gz) < step / 2 ? axis : grid, 0.35f);
 
   for (auto& m : scene.markers) {
     pt c = to_px(m.x, m.z);

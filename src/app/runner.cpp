@@ -9,6 +9,7 @@
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
+#include "platform/flow/flow_services.h"
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
@@ -59,18 +60,20 @@ std::optional<double> parse_seconds(const std::string& text) {
 
 void load_into(engine::world& w, const std::string& level) {
   if (!std::filesystem::is_regular_file(level)) throw input_error(level + ": no such level file");
-  auto result = engine::load_level(w, level);
-  if (!result.ok) {
+  // Check first, so that every fault is named; then open it as the first scene, which reads the
+  // scene table beside it and names the scene.
+  auto result = engine::check_level(w.registry(), level);
+  if (!result.ok || !result.faults.empty()) {
     std::string msg;
     for (auto& f : result.faults) msg += f.text() + "\n";
     if (result.faults.empty()) msg = level + ": the level did not load\n";
     msg.pop_back();
     throw input_error(msg);
   }
+  if (!w.flow().scenes().open_first(level)) throw std::runtime_error(level + ": passed the check but did not load");
   const auto& s = w.settings();
   w.time().set_fixed_delta_time(s.fixed_delta_time);
   w.time().set_maximum_delta_time(s.maximum_delta_time);
-  if (w.scene_name().empty()) w.set_scene_name(std::filesystem::path(level).stem().string());
 }
 
 int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
@@ -150,6 +153,9 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       });
     }
 
+    // Headless runs keep settings in memory unless a file is named: a run never touches the
+    // user's own settings by surprise.
+    if (opt.settings) w.flow().open_settings(*opt.settings);
     load_into(w, opt.level);
 
     std::unique_ptr<watcher> watch;

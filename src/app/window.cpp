@@ -18,6 +18,7 @@
 
 #include "app/picture.h"
 #include "app/runner.h"
+#include "platform/flow/flow_services.h"
 #include "platform/media/renderers.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
@@ -418,6 +419,7 @@ int play_window(const play_options& opt, std::ostream& err) {
     }
   });
   try {
+    w->flow().open_settings(opt.settings.value_or(std::string()));
     load_into(*w, opt.level);
   } catch (const input_error& e) {
     err << e.what() << '\n';
