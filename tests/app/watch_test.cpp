@@ -89,10 +89,19 @@ TEST(Picture, FootprintsFollowPoseAndFitTheView) {
   EXPECT_EQ(img.width, 256);
   EXPECT_EQ(img.height, 256);
   ASSERT_EQ(img.pixels.size(), 256u * 256u * 3u);
-  // The centre of the view is ground colour.
+  // Most of the view is ground, with the things on it drawn over it.
   auto ground = app::tag_color("Ground");
-  const auto* c = &img.pixels[(128 * 256 + 128) * 3];
-  EXPECT_NEAR(c[1], ground.g, 30);
+  std::size_t ground_px = 0, wood_px = 0;
+  auto wood = app::tag_color("wood");
+  auto near = [](const std::uint8_t* c, app::rgb k) {
+    return std::abs(c[0] - k.r) < 30 && std::abs(c[1] - k.g) < 30 && std::abs(c[2] - k.b) < 30;
+  };
+  for (std::size_t i = 0; i < img.pixels.size(); i += 3) {
+    ground_px += near(&img.pixels[i], ground);
+    wood_px += near(&img.pixels[i], wood);
+  }
+  EXPECT_GT(ground_px, img.pixels.size() / 3 / 2);
+  EXPECT_GT(wood_px, 50u);
 
   // An empty scene still makes a picture.
   EXPECT_GT(app::render_picture({}, 128).width, 0);
