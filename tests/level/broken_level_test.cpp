@@ -34,3 +34,15 @@ TEST(BrokenLevel, CheckReportsEveryFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped example level checks clean: every include, template copy and reference in it resolves.
+TEST(LevelCheck, ExampleLevelChecksClean) {
+  auto r = engine::check_level(testing_support::full_registry(), "levels/example.json");
+  std::string all;
+  for (auto& f : r.faults) all += f.text() + "\n";
+  EXPECT_TRUE(r.ok) << all;
+}
+
+}  // namespace

@@ -292,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.json: objects/a probe.list[1]: expected an object reference \"@path\" or null, got 3"},
         fault_case{"number out of range", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "speed": 1e300 } ] } ] })",
                    "t.json: objects/a probe.speed: expected a number, got 1e+300"},
+        fault_case{"unknown field of a record", R"({ "objects": [ { "name": "a", "components": [ { "type": "holder", "must": "@.", "front": { "moter": true } } ] } ] })",
+                   "t.json: objects/a holder.front.moter: unknown field of axle (nearest known: \"motor\")"},
         fault_case{"unknown type", R"({ "objects": [ { "name": "a", "components": [ { "type": "prbe" } ] } ] })",
                    "t.json: objects/a prbe: unknown component type \"prbe\" (nearest known: \"probe\")"},
         fault_case{"unknown field", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "hpp": 1 } ] } ] })",

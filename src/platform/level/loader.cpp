@@ -32,33 +32,12 @@ namespace fs = std::filesystem;
 
 // ---- names ------------------------------------------------------------------------------------------
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diag = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t up = row[j];
-      std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + cost});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
-
 std::string in_quotes(std::string_view s) { return json(std::string(s)).dump(); }
 
 /// " (nearest known: "x")", or "" when there is nothing to suggest.
 std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
-  const std::string* best = nullptr;
-  std::size_t best_d = 0;
-  for (auto& n : names) {
-    std::size_t d = edit_distance(word, n);
-    if (!best || d < best_d) best = &n, best_d = d;
-  }
-  return best ? " (nearest known: " + in_quotes(*best) + ")" : "";
+  std::string best = codecs::nearest_name(word, names);
+  return best.empty() ? "" : " (nearest known: " + in_quotes(best) + ")";
 }
 
 std::vector<std::string> keys_of(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }

@@ -1,5 +1,6 @@
 #include "platform/level/registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,28 @@ std::string describe_json(const json& v) {
     case json::value_t::object: return "an object " + s;
     default: return s;
   }
+}
+
+std::string nearest_name(std::string_view word, const std::vector<std::string>& names) {
+  const std::string* best = nullptr;
+  std::size_t best_d = 0;
+  std::vector<std::size_t> row;
+  for (auto& n : names) {
+    // Levenshtein distance, one row at a time.
+    row.resize(n.size() + 1);
+    for (std::size_t j = 0; j <= n.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= word.size(); ++i) {
+      std::size_t diag = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= n.size(); ++j) {
+        std::size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (word[i - 1] == n[j - 1] ? 0 : 1)});
+        diag = up;
+      }
+    }
+    if (!best || row[n.size()] < best_d) best = &n, best_d = row[n.size()];
+  }
+  return best ? *best : std::string();
 }
 
 namespace {
@@ -354,7 +377,13 @@ class record_codec_t : public field_codec {
     if (!v.is_object()) wrong(expected(), v);
     for (auto& [k, val] : v.items()) {
       const field_desc* f = rec_.find_field(k);
-      if (!f) throw field_error("unknown field of " + rec_.name, "." + k);
+      if (!f) {
+        std::vector<std::string> names;
+        for (auto& fl : rec_.fields) names.push_back(fl.name);
+        std::string near = nearest_name(k, names);
+        throw field_error("unknown field of " + rec_.name + (near.empty() ? "" : " (nearest known: \"" + near + "\")"),
+                          "." + k);
+      }
       try {
         f->codec->load(f->access(dst), val, ctx, f->need == ref_need::required);
       } catch (field_error& e) {

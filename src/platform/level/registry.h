@@ -195,6 +195,8 @@ std::unique_ptr<field_codec> list_codec(const field_codec& element,
                                         std::function<const void*(const void*, std::size_t)> at);
 std::unique_ptr<field_codec> record_codec(const component_type& record);
 std::string describe_json(const json& v);
+/// The name in `names` closest to `word` by edit distance, or "" when `names` is empty.
+std::string nearest_name(std::string_view word, const std::vector<std::string>& names);
 }  // namespace codecs
 
 template <class X>
