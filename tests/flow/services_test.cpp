@@ -90,8 +90,8 @@ TEST(Adverts, InizializationSwitchesNetworksOffThenInitialisesWithThePlatformKey
     if (iphone) t.flow().platform().set_platform_name("iphone");
     auto& o = t.w.create_object("Ads");
     auto& init = o.add_component<game::Inizialization>();
-    init.Android_KEY = "android-0123456789abcdef0123456789";
-    init.IOS_KEY = "ios-fedcba9876543210fedcba98765432";
+    init.Android_KEY = {"android-0123456789abcdef0123456789"};
+    init.IOS_KEY = {"ios-fedcba9876543210fedcba98765432"};
     init.DisableInmobiAndYandex = true;
     t.frames(1);
 
@@ -113,6 +113,13 @@ TEST(Adverts, InizializationSwitchesNetworksOffThenInitialisesWithThePlatformKey
     }
   }
   EXPECT_EQ(engine::advert_port::mask_key("short-key"), "********");
+  // Inspection (--watch, the registry's view of fields) masks the keys too.
+  fixture t;
+  auto& init = t.w.create_object("Ads").add_component<game::Inizialization>();
+  init.Android_KEY = {"android-0123456789abcdef0123456789"};
+  const auto* f = init.type()->find_field("Android_KEY");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->codec->save(f->access(&init)), "********6789");
 }
 
 TEST(Adverts, ButtonAdvertCountsTheCallsThatFoundNoneAndShowsWhenOneIsLoaded) {

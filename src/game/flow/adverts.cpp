@@ -14,7 +14,7 @@ void Inizialization::start() {
     ads.disable_network("inmobi", &object());
     ads.disable_network("yandex", &object());
   }
-  const std::string& key = flow.platform().is_iphone() ? IOS_KEY : Android_KEY;
+  const std::string& key = flow.platform().is_iphone() ? IOS_KEY.value : Android_KEY.value;
   ads.initialize(key, engine::advert::interstitial | engine::advert::banner | engine::advert::rewarded_video,
                  &object());
 }

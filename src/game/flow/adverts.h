@@ -4,16 +4,17 @@
 #include <string>
 
 #include "platform/flow/operations.h"
+#include "platform/level/registry.h"
 #include "platform/scene/component.h"
 
 namespace game {
 
 class Inizialization : public engine::component {
  public:
-  /// Application key on every platform but iPhone.
-  std::string Android_KEY;
+  /// Application key on every platform but iPhone (never shown in full).
+  engine::secret_string Android_KEY;
   /// Application key on iPhone.
-  std::string IOS_KEY;
+  engine::secret_string IOS_KEY;
   /// Switch the networks "inmobi" and "yandex" off before initialising.
   bool DisableInmobiAndYandex = false;
 

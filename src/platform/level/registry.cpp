@@ -427,6 +427,20 @@ const field_codec& json_codec() {
       "any JSON value", [](const json& v) { return v; }, [](const json& v) { return v; });
   return c;
 }
+const field_codec& secret_codec() {
+  static const simple_codec<secret_string> c(
+      "a string",
+      [](const json& v) -> secret_string {
+        if (!v.is_string()) throw field_error("expected a string");  // the value itself stays unshown
+        return {v.get<std::string>()};
+      },
+      [](const secret_string& s) -> json {
+        if (s.value.empty()) return "";
+        if (s.value.size() <= 12) return "********";
+        return "********" + s.value.substr(s.value.size() - 4);
+      });
+  return c;
+}
 std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string label,
                                                  std::function<bool(const component*)> accepts) {
   return std::make_unique<component_ref_codec_t>(type, std::move(label), std::move(accepts));

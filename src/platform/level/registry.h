@@ -28,6 +28,12 @@ namespace engine {
 using json = nlohmann::json;
 
 enum class field_role { authored, state };
+
+/// A string level data sets that must never be shown in full (an application key): inspection
+/// and watches see it masked.
+struct secret_string {
+  std::string value;
+};
 enum class ref_need { optional, required };
 
 /// A value in level data that does not fit its field; the loader adds file, object and field.
@@ -185,6 +191,8 @@ const field_codec& clip_codec();
 const field_codec& texture_codec();
 /// Any JSON value, kept as it stands (arguments of operations bound in level data).
 const field_codec& json_codec();
+/// A string shown masked ("********wxyz", all stars when short).
+const field_codec& secret_codec();
 /// `accepts` tells whether a component is of the field's type (or derived from it).
 std::unique_ptr<field_codec> component_ref_codec(std::type_index type, std::string type_label,
                                                  std::function<bool(const component*)> accepts);
@@ -222,6 +230,7 @@ const field_codec* component_registry::codec_for() {
   else if constexpr (std::is_same_v<M, audio_clip>) return &codecs::clip_codec();
   else if constexpr (std::is_same_v<M, texture>) return &codecs::texture_codec();
   else if constexpr (std::is_same_v<M, json>) return &codecs::json_codec();
+  else if constexpr (std::is_same_v<M, secret_string>) return &codecs::secret_codec();
   else {
     auto it = codec_cache_.find(typeid(M));
     if (it != codec_cache_.end()) return it->second;
