@@ -251,8 +251,8 @@ void scene_manager::activate(const std::string& name, const entry& e, const char
 bool scene_manager::open_first(const std::filesystem::path& level_file) {
   load_table_near(level_file);
   std::string name = scene_for_file(level_file).value_or(level_file.stem().string());
+  world_.set_scene_name(name);  // listeners of the load see the scene's name
   auto r = load_level(world_, level_file);
-  world_.set_scene_name(name);
   if (!r.ok) {
     world_.log(log_level::error, level_file.string() + " does not load:" + fault_list(r));
     return false;
