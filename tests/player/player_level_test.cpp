@@ -38,6 +38,11 @@ TEST(PlayerLevel, ExampleLevelWiresThePlayer) {
   EXPECT_EQ(c->health_gui->text(), "HP : 100");
   EXPECT_EQ(c->state, "idle");
   EXPECT_FALSE(t.w.input().cursor_visible());
+
+  // Stands on the level floor.
+  t.frames(60, 0.02f);
+  EXPECT_TRUE(c->controller->is_grounded());
+  EXPECT_GT(player->transform().position().y, 0.5f);
 }
 
 }  // namespace
