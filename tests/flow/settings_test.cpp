@@ -103,6 +103,20 @@ TEST(Settings, ABrokenFileIsReportedOnceKeptAsideAndReadAsEmpty) {
   }
 }
 
+TEST(Settings, APathThatIsNoFileIsLeftAloneAndSettingsStayInMemory) {
+  scratch_dir d;
+  fs::create_directories(d.path / "settings.json" / "inner");
+  reports r;
+  persistent_settings s(r.sink());
+  s.open(d.path / "settings.json");
+  EXPECT_TRUE(s.file().empty());
+  s.set_int("QVD_Mus", 1);
+  EXPECT_EQ(s.get_int("QVD_Mus"), 1);
+  EXPECT_TRUE(fs::is_directory(d.path / "settings.json" / "inner"));
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("not a regular file"), std::string::npos);
+}
+
 TEST(Settings, ValuesOfOtherKindsAreSkippedWithAMessage) {
   scratch_dir d;
   auto file = d.write("settings.json", R"({ "LevelName": "Game-1", "flag": true, "big": 99999999999, "list": [] })");

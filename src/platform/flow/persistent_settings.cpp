@@ -54,6 +54,11 @@ void persistent_settings::open(const std::filesystem::path& file) {
   values_.clear();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;  // a missing file is an empty one
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    warn("settings file " + file.string() + " is not a regular file; settings stay in memory");
+    file_.clear();
+    return;
+  }
 
   std::string problem;
   nlohmann::json doc;
