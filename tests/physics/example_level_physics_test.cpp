@@ -27,6 +27,10 @@ TEST(ExampleLevelPhysics, BoxesFallAndRestAndTheDoorTurns) {
   float angle = door->get_component<engine::hinge_joint>()->angle();
   EXPECT_NEAR(angle, 120.0f, 15.0f);
   EXPECT_NEAR(door->transform().position().y, 1.05f, 0.05f);
+  // The trace shows the falling box's poses on the way down.
+  int poses = 0;
+  for (auto& e : t.events("pose")) poses += e["object"] == "falling_boxes/box_2";
+  EXPECT_GE(poses, 2);
   for (auto& e : t.events("log")) ADD_FAILURE() << e.dump();
 }
 

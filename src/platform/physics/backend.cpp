@@ -859,10 +859,23 @@ void backend::step(float dt) {
       b->pre_angular = b->body->getAngularVelocity();
     }
   dynamics->stepSimulation(dt, 0, dt);
+  ++steps;
+  // Every 25th step the awake simulated bodies show their poses in the trace.
+  bool trace_poses = steps % 25 == 0;
   for (auto& b : bodies) {
     if (!b->body) continue;
-    if (b->kinematic) b->kinematic_from = b->body->getWorldTransform();
-    else if (b->body->isActive() && b->rb->mass > 0) write_back(*b);
+    if (b->kinematic) {
+      b->kinematic_from = b->body->getWorldTransform();
+    } else if (b->body->isActive() && b->rb->mass > 0) {
+      write_back(*b);
+      b->rb->pending_velocity_ = from_bt(b->body->getLinearVelocity());
+      b->rb->pending_angular_velocity_ = from_bt(b->body->getAngularVelocity());
+      if (trace_poses) {
+        const transform& t = b->rb->object().transform();
+        w.trace().emit("pose", &b->rb->object(),
+                       {{"position", t.position()}, {"rotation", t.euler_angles()}, {"velocity", b->rb->pending_velocity_}});
+      }
+    }
     if (b->trigger_object) {
       b->trigger_object->setWorldTransform(b->body->getWorldTransform());
       dynamics->updateSingleAabb(b->trigger_object.get());

@@ -145,6 +145,7 @@ class backend {
   bool vehicles_dirty = false;
   bool dirty = true;  // something may have changed since the last sync
   float last_dt = 0.02f;
+  std::uint64_t steps = 0;
 
   std::set<pair_key> touching;   // solid pairs in contact after the last step
   std::set<pair_key> overlapping;  // trigger pairs after the last step
