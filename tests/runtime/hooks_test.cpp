@@ -2,6 +2,7 @@
 // first step, fixed steps per frame, input edges across fixed steps, exceptions in hooks.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "runtime_fixture.h"
@@ -108,6 +109,40 @@ TEST(Hooks, DestroyRunsOnDisableThenOnDestroyAtTheEndOfTheFrame) {
                            "child.on_destroy", "parent.on_destroy"}));
   f.w.frame(0.02f);
   EXPECT_TRUE(f.take_log().empty());
+}
+
+// Hooks are found whatever their access and wherever between the type and component they sit.
+struct private_hooks : engine::component {
+  int calls = 0;
+
+ private:
+  void update() override { ++calls; }
+  void late_update() override { ++calls; }
+};
+struct base_with_update : engine::component {
+  int calls = 0;
+  void update() override { ++calls; }
+};
+struct derived_without_update : base_with_update {
+  void fixed_update() override { ++calls; }
+};
+struct derived_with_update : base_with_update {
+  void update() override { calls += 10; }
+};
+
+TEST(Hooks, OverridesAreCalledWhateverTheirAccessOrDepth) {
+  fixture f;
+  auto& o = f.w.create_object("a");
+  auto& a = o.add_component<private_hooks>();
+  auto& b = o.add_component<derived_without_update>();
+  auto& c = o.add_component<derived_with_update>();
+  std::unique_ptr<engine::component> plain = std::make_unique<derived_with_update>();  // not made by the engine
+  auto& d = static_cast<derived_with_update&>(o.attach(std::move(plain)));
+  f.w.frame(0.02f);
+  EXPECT_EQ(a.calls, 2);
+  EXPECT_EQ(b.calls, 2);
+  EXPECT_EQ(c.calls, 10);
+  EXPECT_EQ(d.calls, 10);
 }
 
 // Fixed steps per frame for several frame lengths; the catch-up cap (0.333 s) bounds a long frame.

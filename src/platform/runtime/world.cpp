@@ -160,7 +160,7 @@ game_object& world::instantiate(const game_object& original, vec3 position, quat
     root.transform_.local_rotation_ = rotation.normalized();
   }
   add_to_scene(root, parent);
-  trace_.emit("spawn", &root, {{"from", original.path()}, {"position", position}});
+  if (trace_.enabled()) trace_.emit("spawn", &root, {{"from", original.path()}, {"position", position}});
   return root;
 }
 
