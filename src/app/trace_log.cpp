@@ -113,6 +113,8 @@ std::optional<std::string> describe_event(const json& e) {
     s += "[" + str(e, "level") + "] " + str(e, "message");
     if (has(e, "object") && !str(e, "object").empty()) s += " (" + o + ")";
     s += rest(e, {"level", "message"});
+  } else if (ev == "click") {
+    s += o + " clicked" + (has(e, "label") ? " (\"" + str(e, "label") + "\")" : std::string()) + rest(e, {"label"});
   } else if (ev == "url") {
     s += "opens web address " + str(e, "url") + rest(e, {"url"});
   } else if (ev == "advert") {
@@ -136,7 +138,7 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
       {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
       {"damage", "hits taken"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
-      {"advert", "advert calls"}, {"watch", "watched values"}};
+      {"advert", "advert calls"}, {"click", "clicks"}, {"watch", "watched values"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";
   std::string parts;
   auto left = counts_;

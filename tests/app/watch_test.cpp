@@ -59,6 +59,8 @@ TEST(ReadableLog, TellsEventsInWords) {
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"damage","object":"rabbit","component":"killer_bunny","amount":25,"value":75})"),
             "   2.00s  rabbit takes 25 damage (killer_bunny), now 75");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"text","object":"hud/ammo","text":"30/90"})"), "   2.00s  hud/ammo shows \"30/90\"");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"click","object":"Menu/play_button","label":"Play"})"),
+            "   2.00s  Menu/play_button clicked (\"Play\")");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"anim","object":"gun","parameter":"state","value":2})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"new_kind","object":"x","a":1})"), "   2.00s  x new_kind (a 1)");
 }
