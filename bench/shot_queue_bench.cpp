@@ -21,6 +21,8 @@
 // ---- allocation counting: every global operator new of this program goes through here ----------
 namespace {
 std::atomic<std::size_t> allocations{0};
+volatile bool in_pass = false;
+volatile bool in_frame = false;  // set around the measured pass (a breakpoint condition when hunting)
 
 void* counted_alloc(std::size_t n, std::size_t align) {
   allocations.fetch_add(1, std::memory_order_relaxed);
@@ -160,9 +162,13 @@ void allocation_figures() {
   for (int i = 0; i < 60; ++i) {
     s.register_all();
     const std::size_t before = allocations.load();
+    in_pass = true;
     s.queue->update();
+    in_pass = false;
     const std::size_t after_pass = allocations.load();
+    in_frame = true;
     s.w.frame(frame_dt);
+    in_frame = false;
     pass_worst = std::max(pass_worst, after_pass - before);
     frame_worst = std::max(frame_worst, allocations.load() - before);
   }

@@ -32,19 +32,21 @@ engine::material& mesh_renderer::material() {
 }
 
 void mesh_renderer::changed(const char* what, std::size_t index, const std::string& detail) {
+  if (!world().trace().enabled()) return;
   world().trace().emit("render", &object(), {{"change", what}, {"material", static_cast<int>(index)}, {"value", detail}});
 }
 
 void mesh_renderer::set_main_texture(std::size_t index, texture t) {
   ensure(index);
   materials_[index].main_texture = t;
-  changed("main_texture", index, t ? t->name : "");
+  if (world().trace().enabled()) changed("main_texture", index, t ? t->name : "");
 }
 
 void mesh_renderer::set_texture(std::size_t index, const std::string& slot, texture t) {
   ensure(index);
   materials_[index].textures[slot] = t;
-  changed("texture", index, slot + "=" + (t ? t->name : ""));
+  // The detail string is built only for a listening trace: levers set textures from the shot pass.
+  if (world().trace().enabled()) changed("texture", index, slot + "=" + (t ? t->name : ""));
 }
 
 void mesh_renderer::enable_keyword(std::size_t index, const std::string& keyword) {
