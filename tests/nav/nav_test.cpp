@@ -304,6 +304,16 @@ TEST(Nav, BadLevelDataAndSettings) {
   t.w.settings().nav.agent_max_slope = 45;
   EXPECT_TRUE(t.w.nav().build_now());
   EXPECT_TRUE(a.is_on_nav_mesh());
+
+  // Geometry far out (and a carve far out) gives an error, not an overflow inside Recast.
+  auto& far = t.box("far", {3e7f, 0, 0}, {1, 1, 1});
+  EXPECT_FALSE(t.w.nav().build_now());
+  t.w.destroy(far);
+  t.frames(1);
+  t.w.create_object("far_carve").add_component<engine::nav_mesh_obstacle>().size = {1, 1, 1};
+  t.w.find("far_carve")->transform().set_position({0, 0, -4e9f});
+  EXPECT_TRUE(t.w.nav().build_now());
+  EXPECT_TRUE(a.is_on_nav_mesh());
 }
 
 }  // namespace

@@ -166,6 +166,16 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
 
   float bmin[3], bmax[3];
   rcCalcBounds(g.verts.data(), nverts, bmin, bmax);
+  // Far-flung coordinates would overflow Recast's integer voxel coordinates.
+  for (int i = 0; i < 3; ++i)
+    if (!(std::abs(bmin[i]) < 1e6f && std::abs(bmax[i]) < 1e6f)) {
+      error = "the level's static geometry reaches beyond a million units from the origin";
+      return nullptr;
+    }
+  if ((bmax[1] - bmin[1]) / s.cell_height > 1e6f) {
+    error = "the level's static geometry is too tall for settings.nav.cell_height";
+    return nullptr;
+  }
   float cs = s.cell_size;
   double cells = static_cast<double>((bmax[0] - bmin[0]) / cs + 1) * static_cast<double>((bmax[2] - bmin[2]) / cs + 1);
   if (!(cells <= max_cells)) {
@@ -229,9 +239,14 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
   solid.reset();
   // Carved volumes first, so that erosion keeps agents a radius away from them too.
   // A cell of slack on each end: the surface on top of a box sits on the box's top voxel.
-  for (auto& v : g.volumes)
+  for (auto& v : g.volumes) {
+    bool inside = v.ymax >= bmin[1] - ch && v.ymin <= bmax[1] + ch;
+    for (std::size_t i = 0; inside && i < v.verts.size(); i += 3)
+      inside = std::abs(v.verts[i]) < 1e6f && std::abs(v.verts[i + 2]) < 1e6f;
+    if (!inside) continue;  // nothing there to carve
     rcMarkConvexPolyArea(&ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin - ch, v.ymax + ch,
                          RC_NULL_AREA, *chf);
+  }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding by the agent radius");
   if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field");
   if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
