@@ -9,6 +9,8 @@
 #include "bench_main.h"
 #include "platform/level/platform_components.h"
 #include "platform/level/registry.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/runtime/world.h"
 
 // ---- allocation counting: every global operator new of this program goes through here ----------
@@ -120,10 +122,22 @@ void BM_frame_10000_empty_updates(benchmark::State& state) {
 BENCHMARK(BM_frame_10000_empty_updates)->Unit(benchmark::kMicrosecond);
 
 // Heap allocations in the frames of a steady scene: hooks in every slot, routines on next_frame
-// and on timed waits, nested objects, some inactive ones and templates. The largest count of any
+// and on timed waits, nested objects, some inactive ones and templates; with `bodies`, also rigid
+// bodies resting on a floor (the physics step and its contact reports). The largest count of any
 // one frame of two simulated seconds.
-std::size_t steady_frame_allocations() {
+std::size_t steady_frame_allocations(bool bodies) {
   engine::world w(registry());
+  if (bodies) {
+    auto& floor = w.create_object("floor");
+    floor.add_component<engine::box_collider>().size = {100, 1, 100};
+    floor.transform().set_position({0, -0.5f, 0});
+    for (int i = 0; i < 50; ++i) {
+      auto& box = w.create_object("box");
+      box.transform().set_position({static_cast<float>(i % 10) * 2 - 10, 0.5f + static_cast<float>(i / 10) * 1.5f, 0});
+      box.add_component<engine::box_collider>();
+      box.add_component<engine::rigidbody>();
+    }
+  }
   auto& tpl = w.create_template("template");
   tpl.add_component<ticking>();
   for (int i = 0; i < 500; ++i) {
@@ -152,5 +166,9 @@ int main(int argc, char** argv) {
                      {{"BM_routine_resume_next_frame", "routine_resume", "ns", 1.0 / 10000},
                       {"BM_routine_resume_timed", "routine_resume_timed", "ns", 1, "resumes_per_frame"},
                       {"BM_frame_10000_empty_updates", "frame_10000_empty_updates", "us", 1e-3}},
-                     [] { bench::figure("steady_frame_allocations", static_cast<double>(steady_frame_allocations()), "count"); });
+                     [] {
+                       bench::figure("steady_frame_allocations", static_cast<double>(steady_frame_allocations(false)), "count");
+                       bench::figure("steady_physics_frame_allocations", static_cast<double>(steady_frame_allocations(true)),
+                                     "count");
+                     });
 }
