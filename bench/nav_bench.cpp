@@ -1,6 +1,7 @@
 // One crowd update of 200 and 1,000 walking agents through the engine (nav_world::frame_step: the
 // Detour update plus parameter sync, teleport checks, pose write-back and arrival), and the same
 // update on a bare dtCrowd with the same mesh, agents and avoidance settings, as a ratio.
+#include "game/register_game.h"
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
@@ -26,14 +27,7 @@ using engine::vec3;
 constexpr float frame_dt = 1.0f / 60;
 constexpr float half = 30;  // the floor spans [-30, 30] on x and z
 
-const engine::component_registry& registry() {
-  static const engine::component_registry* reg = [] {
-    auto* r = new engine::component_registry();
-    engine::register_platform_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+const engine::component_registry& registry() { return game::full_registry(); }
 
 /// A 60 x 60 floor with a grid of pillars between which the agents weave.
 void build_level(engine::world& w) {

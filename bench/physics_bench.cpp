@@ -1,6 +1,7 @@
 // Cost of the physics layer against bare Bullet: closest-hit ray casts through the layer and hit-body
 // logic against 1,000 static boxes as a ratio to a bare Bullet ray test on the same world (goal
 // <= 1.3), and one physics step with 200 dynamic bodies.
+#include "game/register_game.h"
 #include <memory>
 #include <vector>
 
@@ -17,14 +18,7 @@ namespace {
 
 using namespace engine;
 
-const component_registry& registry() {
-  static const component_registry* reg = [] {
-    auto* r = new component_registry();
-    register_platform_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+const engine::component_registry& registry() { return game::full_registry(); }
 
 struct ray {
   vec3 origin, direction;

@@ -1,6 +1,8 @@
 // The frame loop's own cost: routine resumes, a frame of many components, heap allocations in a
 // steady frame. Goals: <= 30 ns per resume with 10,000 live routines, <= 50 us for a frame of
 // 10,000 components with an empty update, 0 allocations in a steady frame.
+#include "counting_allocator.h"
+#include "game/register_game.h"
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -13,32 +15,6 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/runtime/world.h"
 
-// ---- allocation counting: every global operator new of this program goes through here ----------
-namespace {
-std::atomic<std::size_t> allocations{0};
-
-void* counted_alloc(std::size_t n, std::size_t align) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (n == 0) n = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
-                                              : std::malloc(n);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_alloc(n, 0); }
-void* operator new[](std::size_t n) { return counted_alloc(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -46,14 +22,7 @@ using engine::next_frame;
 using engine::routine;
 using engine::wait_seconds;
 
-const engine::component_registry& registry() {
-  static const engine::component_registry* reg = [] {
-    auto* r = new engine::component_registry();
-    engine::register_platform_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+const engine::component_registry& registry() { return game::full_registry(); }
 
 constexpr float frame_dt = 1.0f / 60.0f;
 
@@ -152,9 +121,9 @@ std::size_t steady_frame_allocations(bool bodies) {
   for (int i = 0; i < 120; ++i) w.frame(frame_dt);
   std::size_t worst = 0;
   for (int i = 0; i < 120; ++i) {
-    std::size_t before = allocations.load();
+    std::size_t before = bench::allocation_count();
     w.frame(frame_dt);
-    worst = std::max(worst, allocations.load() - before);
+    worst = std::max(worst, bench::allocation_count() - before);
   }
   return worst;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "counting_allocator.h"
 #include "game/register_game.h"
 #include "game/world/shoot_handle.h"
 #include "game/world/test_shooter.h"
@@ -18,34 +19,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"
 
-// ---- allocation counting: every global operator new of this program goes through here ----------
 namespace {
-std::atomic<std::size_t> allocations{0};
 volatile bool in_pass = false;
 volatile bool in_frame = false;  // set around the measured pass (a breakpoint condition when hunting)
-
-void* counted_alloc(std::size_t n, std::size_t align) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (n == 0) n = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
-                                              : std::malloc(n);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 }  // namespace
-
-void* operator new(std::size_t n) { return counted_alloc(n, 0); }
-void* operator new[](std::size_t n) { return counted_alloc(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,15 +31,7 @@ using engine::vec3;
 constexpr int shots_per_frame = 1000;
 constexpr float frame_dt = 1.0f / 60.0f;
 
-const engine::component_registry& registry() {
-  static const engine::component_registry* reg = [] {
-    auto* r = new engine::component_registry();
-    engine::register_platform_components(*r);
-    game::register_game_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+const engine::component_registry& registry() { return game::full_registry(); }
 
 struct shot {
   vec3 pos, dir;
@@ -161,16 +130,16 @@ void allocation_figures() {
   std::size_t pass_worst = 0, frame_worst = 0;
   for (int i = 0; i < 60; ++i) {
     s.register_all();
-    const std::size_t before = allocations.load();
+    const std::size_t before = bench::allocation_count();
     in_pass = true;
     s.queue->update();
     in_pass = false;
-    const std::size_t after_pass = allocations.load();
+    const std::size_t after_pass = bench::allocation_count();
     in_frame = true;
     s.w.frame(frame_dt);
     in_frame = false;
     pass_worst = std::max(pass_worst, after_pass - before);
-    frame_worst = std::max(frame_worst, allocations.load() - before);
+    frame_worst = std::max(frame_worst, bench::allocation_count() - before);
   }
   bench::figure("shot_queue_pass_allocations", static_cast<double>(pass_worst), "count");
   bench::figure("shot_queue_frame_allocations", static_cast<double>(frame_worst), "count");

@@ -27,15 +27,7 @@ std::int64_t frames_for(double seconds, double dt) {
 }
 }  // namespace
 
-const engine::component_registry& full_registry() {
-  static const engine::component_registry* reg = [] {
-    auto* r = new engine::component_registry();
-    engine::register_platform_components(*r);
-    game::register_game_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+const engine::component_registry& full_registry() { return game::full_registry(); }
 
 std::optional<double> parse_seconds(const std::string& text) {
   auto one = [](const std::string& s) -> std::optional<double> {

@@ -1,5 +1,6 @@
 #include "game/register_game.h"
 
+#include "platform/level/platform_components.h"
 #include "platform/level/registry.h"
 
 namespace game {
@@ -18,6 +19,16 @@ void register_game_components(engine::component_registry& reg) {
   register_enemies_components(reg);
   register_vehicles_components(reg);
   register_flow_components(reg);
+}
+
+const engine::component_registry& full_registry() {
+  static const engine::component_registry* reg = [] {
+    auto* r = new engine::component_registry();
+    engine::register_platform_components(*r);
+    register_game_components(*r);
+    return r;
+  }();
+  return *reg;
 }
 
 }  // namespace game

@@ -13,15 +13,7 @@
 
 namespace testing_support {
 
-inline const engine::component_registry& full_registry() {
-  static const engine::component_registry* reg = [] {
-    auto* r = new engine::component_registry();
-    engine::register_platform_components(*r);
-    game::register_game_components(*r);
-    return r;
-  }();
-  return *reg;
-}
+inline const engine::component_registry& full_registry() { return game::full_registry(); }
 
 struct test_world {
   std::vector<std::string> lines;  // declared first: the world's teardown still writes to the trace
