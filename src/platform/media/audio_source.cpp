@@ -42,6 +42,8 @@ void audio_source::play() {
   if (!loop && pitch_ >= 0 && start_position_ >= len) start_position_ = 0;
   playing_ = true;
   start_time_ = now(world());
+  // The clip name is copied into the details: build them only for a listening trace.
+  if (!world().trace().enabled()) return;
   world().trace().emit("sound", &object(), {{"action", "play"},
                                             {"clip", clip ? clip->name : std::string()},
                                             {"position", transform().position()},
@@ -54,7 +56,7 @@ void audio_source::stop() {
   bool was = is_playing();
   playing_ = false;
   start_position_ = 0;
-  if (was) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", clip ? clip->name : std::string()}});
+  if (was && world().trace().enabled()) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", clip ? clip->name : std::string()}});
 }
 
 void audio_source::pause() {
@@ -81,7 +83,7 @@ void audio_source::set_time(float seconds) {
 }
 
 void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {
-  if (!is_active_and_enabled() || !c) return;
+  if (!is_active_and_enabled() || !c || !world().trace().enabled()) return;
   world().trace().emit("sound", &object(), {{"action", "one_shot"},
                                             {"clip", c->name},
                                             {"position", transform().position()},
@@ -99,7 +101,7 @@ void audio_source::on_disable() {
 }
 
 void audio_source::play_clip_at_point(engine::world& w, const audio_clip& c, vec3 position, float volume) {
-  if (!c) return;
+  if (!c || !w.trace().enabled()) return;
   w.trace().emit("sound", std::string_view{}, {{"action", "at_point"}, {"clip", c->name}, {"position", position}, {"volume", volume}});
 }
 

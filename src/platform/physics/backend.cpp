@@ -119,7 +119,8 @@ class vehicle_action : public btActionInterface {
     float speed = static_cast<float>(rv.getRigidBody()->getLinearVelocity().length());
     int n = std::clamp(speed < v_.threshold ? v_.below : v_.above, 1, 100);
     btScalar h = dt / n;
-    std::vector<btScalar> turned(static_cast<std::size_t>(rv.getNumWheels()), 0);
+    std::vector<btScalar>& turned = turned_;
+    turned.assign(static_cast<std::size_t>(rv.getNumWheels()), 0);
     for (int i = 0; i < n; ++i) {
       rv.updateVehicle(h);
       for (int k = 0; k < rv.getNumWheels(); ++k) turned[static_cast<std::size_t>(k)] += rv.getWheelInfo(k).m_deltaRotation;
@@ -135,6 +136,7 @@ class vehicle_action : public btActionInterface {
 
  private:
   vehicle_slot& v_;
+  std::vector<btScalar> turned_;  // wheel rotation over the sub-steps, kept across steps
 };
 
 vehicle_slot::~vehicle_slot() = default;
@@ -244,8 +246,12 @@ void backend::remove_collider(collider& c) {
   if (!s) return;
   detach(*s);
   for (auto* set : {&touching, &overlapping})
-    for (auto it = set->begin(); it != set->end();)
-      it = (it->a == s->order || it->b == s->order) ? set->erase(it) : std::next(it);
+    set->erase(std::remove_if(set->begin(), set->end(), [&](const pair_key& k) { return k.a == s->order || k.b == s->order; }),
+               set->end());
+  // Reports still to come in this pass say nothing more about it.
+  for (report_scratch* r = reporting; r; r = r->outer)
+    for (auto& p : r->pairs)
+      if (p.a == s || p.b == s) p.a = p.b = nullptr;
   c.slot_ = nullptr;
   erase_slot(colliders, s);
   dirty = true;
@@ -882,8 +888,22 @@ void backend::step(float dt) {
     }
   }
   step_particles(dt);
-  gather_and_report();
-  deliver_particles();
+  // A step started from one of the handlers below reports with storage of its own.
+  std::unique_ptr<report_scratch> nested;
+  report_scratch* rs = &scratch;
+  if (reporting) {
+    nested = std::make_unique<report_scratch>();
+    rs = nested.get();
+  }
+  rs->outer = reporting;
+  reporting = rs;
+  struct restore {
+    backend& b;
+    report_scratch* rs;
+    ~restore() { b.reporting = rs->outer; }
+  } guard{*this, rs};
+  gather_and_report(*rs);
+  deliver_particles(*rs);
   dirty = true;
 }
 

@@ -124,6 +124,42 @@ struct pair_key {
   auto operator<=>(const pair_key&) const = default;
 };
 
+/// A touching point of a pair, in the order the manifolds gave it (`seq`).
+struct gathered_point {
+  pair_key key;
+  std::uint32_t seq;
+  collider_slot* a;
+  collider_slot* b;
+  contact_point cp;  // normal points from b toward a
+};
+
+/// A pair seen after a step; its points are `points[first, first + count)`. A slot removed during
+/// the report pass is set to null here so that nothing more is said about it.
+struct gathered_pair {
+  pair_key key;
+  collider_slot* a;
+  collider_slot* b;
+  std::uint32_t first, count;
+  bool trigger, fresh;
+};
+
+struct report_receiver {
+  component* c;
+  std::shared_ptr<life_token> life;
+};
+
+/// Storage of one report pass, kept across steps so that a steady step allocates nothing.
+struct report_scratch {
+  std::vector<gathered_point> points;
+  std::vector<gathered_pair> pairs;  // pairs to report, in key order
+  std::vector<report_receiver> rx;
+  collision col;
+  std::vector<particle_track> particles;
+  std::vector<game_object*> objects;
+  std::vector<std::shared_ptr<life_token>> lives;
+  report_scratch* outer = nullptr;  // the pass this one runs inside (a step from a handler)
+};
+
 class backend {
  public:
   explicit backend(world& w);
@@ -147,8 +183,12 @@ class backend {
   float last_dt = 0.02f;
   std::uint64_t steps = 0;
 
-  std::set<pair_key> touching;   // solid pairs in contact after the last step
-  std::set<pair_key> overlapping;  // trigger pairs after the last step
+  // Sorted; the next step's sets are built in the spare vectors and swapped in.
+  std::vector<pair_key> touching;     // solid pairs in contact after the last step
+  std::vector<pair_key> overlapping;  // trigger pairs after the last step
+  std::vector<pair_key> next_touching, next_overlapping;
+  report_scratch scratch;
+  report_scratch* reporting = nullptr;  // innermost report pass under way
 
   // registration (component hooks)
   void add_body(rigidbody& rb);
@@ -196,8 +236,8 @@ class backend {
   void sync_vehicles();
   void drop_vehicle(vehicle_slot& v);
   void step_particles(float dt);
-  void gather_and_report();
-  void deliver_particles();
+  void gather_and_report(report_scratch& s);
+  void deliver_particles(report_scratch& s);
 };
 
 /// Transform stamp: changes whenever the object's world pose may have changed.

@@ -172,10 +172,7 @@ std::vector<raycast_hit> backend::raycast_all(vec3 origin, vec3 direction, float
 // ---- contact reports --------------------------------------------------------------------------------
 
 namespace {
-struct receiver {
-  component* c;
-  std::shared_ptr<life_token> life;
-};
+using receiver = report_receiver;
 
 /// Components told about a collider's contacts: those on its object, then those on its body's object.
 void receivers_of(const collider_slot& s, std::vector<receiver>& out) {
@@ -201,12 +198,6 @@ void call(world& w, const receiver& r, const char* hook, F&& f) {
   }
 }
 
-struct found_pair {
-  collider_slot* a;
-  collider_slot* b;
-  std::vector<contact_point> contacts;  // normals point from b toward a
-};
-
 btVector3 point_velocity(const body_slot* b, const btVector3& p) {
   if (!b || !b->body) return {0, 0, 0};
   btVector3 rel = p - b->body->getCenterOfMassPosition();
@@ -215,10 +206,16 @@ btVector3 point_velocity(const body_slot* b, const btVector3& p) {
 
 bool has_moving_body(const collider_slot& s) { return s.body && !s.body->kinematic && s.body->rb->mass > 0; }
 bool has_body(const collider_slot& s) { return s.body != nullptr || s.c->kind() == collider_kind::character; }
+
+bool contains(const std::vector<pair_key>& sorted, const pair_key& k) {
+  return std::binary_search(sorted.begin(), sorted.end(), k);
+}
 }  // namespace
 
-void backend::gather_and_report() {
-  std::map<pair_key, found_pair> found;
+void backend::gather_and_report(report_scratch& rs) {
+  // Every touching point with its pair, then grouped by pair (key order), points in manifold order.
+  auto& points = rs.points;
+  points.clear();
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -237,67 +234,75 @@ void backend::gather_and_report() {
       collider_slot* a = swap ? s1 : s0;
       collider_slot* b = swap ? s0 : s1;
       btVector3 toward_a = swap ? -nrm : nrm;
-      auto& fp = found[pair_key{a->order, b->order}];
-      fp.a = a;
-      fp.b = b;
-      fp.contacts.push_back({from_bt(p), from_bt(toward_a), static_cast<float>(pt.getDistance())});
+      points.push_back({pair_key{a->order, b->order}, static_cast<std::uint32_t>(points.size()), a, b,
+                        {from_bt(p), from_bt(toward_a), static_cast<float>(pt.getDistance())}});
     }
   }
-  // Triggers touching nothing but the world's own static triggers still need a rigidbody side.
-  std::set<pair_key> now_touching, now_overlapping;
-  struct report {
-    bool trigger;
-    bool fresh;
-    found_pair* pair;
-  };
-  std::vector<report> reports;
-  for (auto& [key, fp] : found) {
-    bool trig = fp.a->trigger || fp.b->trigger;
-    if (trig) {
-      if (!has_body(*fp.a) && !has_body(*fp.b)) continue;
-      now_overlapping.insert(key);
-      reports.push_back({true, !overlapping.count(key), &fp});
-    } else {
-      if (!has_moving_body(*fp.a) && !has_moving_body(*fp.b)) continue;
-      now_touching.insert(key);
-      if (!touching.count(key)) reports.push_back({false, true, &fp});
-    }
-  }
-  touching = std::move(now_touching);
-  overlapping = std::move(now_overlapping);
+  std::sort(points.begin(), points.end(), [](const gathered_point& x, const gathered_point& y) {
+    return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+  });
 
-  std::vector<receiver> rx;
-  for (auto& r : reports) {
-    found_pair& fp = *r.pair;
+  // Triggers touching nothing but the world's own static triggers still need a rigidbody side.
+  auto& pairs = rs.pairs;
+  pairs.clear();
+  next_touching.clear();
+  next_overlapping.clear();
+  for (std::size_t i = 0; i < points.size();) {
+    std::size_t j = i + 1;
+    while (j < points.size() && points[j].key == points[i].key) ++j;
+    const gathered_point& g = points[i];
+    gathered_pair gp{g.key, g.a, g.b, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i), false, true};
+    i = j;
+    if (g.a->trigger || g.b->trigger) {
+      if (!has_body(*g.a) && !has_body(*g.b)) continue;
+      next_overlapping.push_back(g.key);
+      gp.trigger = true;
+      gp.fresh = !contains(overlapping, g.key);
+      pairs.push_back(gp);
+    } else {
+      if (!has_moving_body(*g.a) && !has_moving_body(*g.b)) continue;
+      next_touching.push_back(g.key);
+      if (!contains(touching, g.key)) pairs.push_back(gp);
+    }
+  }
+  touching.swap(next_touching);
+  overlapping.swap(next_overlapping);
+
+  auto& rx = rs.rx;
+  for (std::size_t r = 0; r < pairs.size(); ++r) {
     // A collider removed by an earlier report in this pass gets nothing more.
-    if (!alive(fp.a->life) || !alive(fp.b->life)) continue;
-    collider_slot* sides[2] = {fp.a, fp.b};
+    auto live = [&] { return pairs[r].a && pairs[r].b && alive(pairs[r].a->life) && alive(pairs[r].b->life); };
     for (int side = 0; side < 2; ++side) {
-      collider_slot* self = sides[side];
-      collider_slot* other = sides[1 - side];
-      if (!alive(self->life) || !alive(other->life)) break;
+      if (!live()) break;
+      collider_slot* self = side == 0 ? pairs[r].a : pairs[r].b;
+      collider_slot* other = side == 0 ? pairs[r].b : pairs[r].a;
       if (!self->c || !other->c) break;
       receivers_of(*self, rx);
-      if (r.trigger) {
-        collider* oc = other->c;
+      collider* oc = other->c;
+      if (pairs[r].trigger) {
+        bool fresh = pairs[r].fresh;
         auto other_life = other->life;
         for (auto& x : rx) {
           if (!alive(other_life)) break;
-          if (r.fresh) call(w, x, "on_trigger_enter", [&] { x.c->on_trigger_enter(*oc); });
+          if (fresh) call(w, x, "on_trigger_enter", [&] { x.c->on_trigger_enter(*oc); });
         }
         for (auto& x : rx) {
           if (!alive(other_life)) break;
           call(w, x, "on_trigger_stay", [&] { x.c->on_trigger_stay(*oc); });
         }
       } else {
-        collision col;
-        col.collider = other->c;
-        col.object = &other->c->object();
+        collision& col = rs.col;
+        col.collider = oc;
+        col.object = &oc->object();
         col.rigidbody = other->body ? other->body->rb : nullptr;
         col.body_object = other->body ? &other->body->rb->object() : col.object;
-        col.contacts = fp.contacts;
-        if (side == 1)
-          for (auto& cp : col.contacts) cp.normal = -cp.normal;
+        col.contacts.clear();
+        const std::uint32_t first = pairs[r].first, count = pairs[r].count;
+        for (std::uint32_t k = 0; k < count; ++k) {
+          contact_point cp = points[first + k].cp;
+          if (side == 1) cp.normal = -cp.normal;
+          col.contacts.push_back(cp);
+        }
         btVector3 p0 = bt(col.contacts.front().point);
         col.relative_velocity = from_bt(point_velocity(other->body, p0) - point_velocity(self->body, p0));
         auto other_life = other->life;
@@ -308,6 +313,7 @@ void backend::gather_and_report() {
       }
     }
   }
+  rx.clear();
 }
 
 // ---- particles --------------------------------------------------------------------------------------
@@ -393,11 +399,12 @@ void backend::step_particles(float dt) {
   }
 }
 
-void backend::deliver_particles() {
-  std::vector<particle_track> snapshot = particles;
-  std::vector<game_object*> objects;
-  std::vector<std::shared_ptr<life_token>> lives;
-  std::vector<receiver> rx;
+void backend::deliver_particles(report_scratch& rs) {
+  std::vector<particle_track>& snapshot = rs.particles;
+  snapshot.assign(particles.begin(), particles.end());
+  std::vector<game_object*>& objects = rs.objects;
+  std::vector<std::shared_ptr<life_token>>& lives = rs.lives;
+  std::vector<receiver>& rx = rs.rx;
   for (auto& t : snapshot) {
     if (!alive(t.life) || t.ps->hits_.empty()) continue;
     objects.clear();
@@ -423,6 +430,10 @@ void backend::deliver_particles() {
         if (alive(mine_life)) call(w, x, "on_particle_collision", [&] { x.c->on_particle_collision(*mine); });
     }
   }
+  // Keep the storage, not the references.
+  snapshot.clear();
+  lives.clear();
+  rx.clear();
 }
 
 }  // namespace engine::physics_detail
