@@ -7,6 +7,7 @@
 //   }
 //   start_routine(fire());           // runs the body at once up to its first co_await
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -16,12 +17,24 @@ namespace engine {
 class world;
 class component;
 
+namespace detail {
+/// Coroutine frames come from per-size free lists, so a game that keeps starting short routines
+/// (door ramps, fire chains, reloads) stops allocating once each frame size has been seen.
+void* allocate_routine_frame(std::size_t size);
+void free_routine_frame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 class routine {
  public:
   struct promise_type {
     world* owner_world = nullptr;
     std::uint32_t slot = 0;
     std::exception_ptr error;
+
+    static void* operator new(std::size_t size) { return detail::allocate_routine_frame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::free_routine_frame(frame, size);
+    }
 
     routine get_return_object() {
       return routine{std::coroutine_handle<promise_type>::from_promise(*this)};
