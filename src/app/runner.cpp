@@ -106,10 +106,10 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     else frames = frames_for(10.0, opt.dt);
     if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
 
-    std::vector<watch_spec> specs;
+    std::vector<watch_path> paths;
     for (auto& wtext : opt.watches) {
       try {
-        specs.push_back(parse_watch(wtext));
+        paths.push_back(parse_watch(wtext));
       } catch (const watch_error& e) {
         throw input_error(e.what());
       }
@@ -151,9 +151,10 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     load_into(w, opt.level);
 
     std::unique_ptr<watcher> watch;
-    if (!specs.empty()) {
+    if (!paths.empty()) {
       try {
-        watch = std::make_unique<watcher>(w, std::move(specs));
+        watch = std::make_unique<watcher>(w, std::move(paths));
+        for (auto& n : watch->notes()) err << "[warning] " << n << '\n';
       } catch (const watch_error& e) {
         throw input_error(e.what());
       }

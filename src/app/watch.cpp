@@ -53,8 +53,8 @@ nlohmann::json descend(nlohmann::json v, const std::vector<std::string>& sub) {
 
 }  // namespace
 
-watch_spec parse_watch(const std::string& text) {
-  watch_spec s;
+watch_path parse_watch(const std::string& text) {
+  watch_path s;
   s.text = text;
   auto hash = text.rfind('#');
   if (hash == std::string::npos)
@@ -81,11 +81,10 @@ watch_spec parse_watch(const std::string& text) {
   return s;
 }
 
-watcher::watcher(engine::world& w, std::vector<watch_spec> specs) : w_(w), specs_(std::move(specs)) {
+watcher::watcher(engine::world& w, std::vector<watch_path> paths) : w_(w), paths_(std::move(paths)) {
   const auto& reg = w_.registry();
-  for (auto& s : specs_) {
+  for (auto& s : paths_) {
     auto* o = find(s);
-    if (!o) throw watch_error("--watch " + s.text + ": no object at path \"" + s.path + "\" in the level");
     if (s.type == "transform") {
       bool known = false;
       for (auto* f : object_fields) known = known || s.field == f;
@@ -97,28 +96,31 @@ watcher::watcher(engine::world& w, std::vector<watch_spec> specs) : w_(w), specs
       const auto* type = reg.find(s.type);
       if (!type || !type->create)
         throw watch_error("--watch " + s.text + ": no component type \"" + s.type + "\"");
-      if (!o->get_component(s.type))
-        throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
       if (!type->find_field(s.field)) {
         std::vector<std::string> names;
         for (auto& f : type->fields) names.push_back(f.name);
         throw watch_error("--watch " + s.text + ": " + s.type + " has no field \"" + s.field + "\"" +
                           (names.empty() ? std::string("; it declares no fields") : "; known: " + join_names(names)));
       }
+      if (o && !o->get_component(s.type))
+        throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
     }
+    // An object of a later scene is not there yet: the watch reads null until it appears.
+    if (!o) notes_.push_back("--watch " + s.text + ": no object at path \"" + s.path +
+                             "\" in the first scene; it reads null until one appears");
     std::string label = s.type + "." + s.field;
     for (auto& k : s.sub) label += "." + k;
     labels_.push_back(std::move(label));
   }
 }
 
-engine::game_object* watcher::find(const watch_spec& s) const {
+engine::game_object* watcher::find(const watch_path& s) const {
   if (auto* o = w_.find_path(s.path)) return o;
   return w_.find(s.path);
 }
 
 nlohmann::json watcher::value(std::size_t i) const {
-  const auto& s = specs_[i];
+  const auto& s = paths_[i];
   auto* o = find(s);
   if (!o) return nullptr;
   if (s.type == "transform") return descend(object_value(*o, s.field), s.sub);
@@ -132,9 +134,9 @@ nlohmann::json watcher::value(std::size_t i) const {
 void watcher::emit() {
   auto& tr = w_.trace();
   if (!tr.enabled()) return;
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    auto* o = find(specs_[i]);
-    std::string path = o ? o->path() : specs_[i].path;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    auto* o = find(paths_[i]);
+    std::string path = o ? o->path() : paths_[i].path;
     tr.emit("watch", std::string_view(path),
             {{"field", labels_[i]}, {"value", engine::json_text{compact_json(value(i))}}});
   }

@@ -23,7 +23,7 @@ class watch_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct watch_spec {
+struct watch_path {
   std::string text;       // as written
   std::string path;       // object path, no leading '@'
   std::string type;       // registered component type, or "transform"
@@ -32,24 +32,28 @@ struct watch_spec {
 };
 
 /// Splits "PATH#type.field[.sub...]"; throws watch_error when a part is missing.
-watch_spec parse_watch(const std::string& text);
+watch_path parse_watch(const std::string& text);
 
 class watcher {
  public:
-  /// Checks every spec against the world (objects, inactive ones included, types and fields) and
-  /// throws watch_error naming the first that does not resolve.
-  watcher(engine::world& w, std::vector<watch_spec> specs);
-  /// Emits one watch event per spec. An object or component gone since the start reads null.
+  /// Checks every path's type and field, and the component on the object where the object is
+  /// already there (inactive ones included); throws watch_error naming the first that does not
+  /// resolve. An object not in the first scene is left for later scenes and noted in notes().
+  watcher(engine::world& w, std::vector<watch_path> paths);
+  /// Emits one watch event per path. An object or component gone since the start reads null.
   void emit();
-  /// The current value of spec `i` (null when its object or component is gone).
+  /// The current value of path `i` (null when its object or component is gone).
   nlohmann::json value(std::size_t i) const;
-  std::size_t size() const { return specs_.size(); }
+  std::size_t size() const { return paths_.size(); }
+  /// Watches whose object is not there yet, in words.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
-  engine::game_object* find(const watch_spec& s) const;
+  engine::game_object* find(const watch_path& s) const;
   engine::world& w_;
-  std::vector<watch_spec> specs_;
+  std::vector<watch_path> paths_;
   std::vector<std::string> labels_;  // "type.field[.sub]"
+  std::vector<std::string> notes_;
 };
 
 }  // namespace app

@@ -117,8 +117,6 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
       {{"run", "tests/levels/app_basic.json", "--bogus"}, "--bogus"},
       {{"run"}, "LEVEL"},
       {{"fly", "tests/levels/app_basic.json"}, "fly"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "nobody#transform.position"},
-       "no object at path \"nobody\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_sorce.volume"},
        "no component type \"audio_sorce\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "crate#audio_source.volume"},
@@ -138,6 +136,22 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+TEST(SandboxProgram, WatchesAnObjectOfALaterSceneOnceItArrives) {
+  // The start scene loads "Level_Menu" after its loader has filled; the menu's button is not there
+  // before, so the watch warns, reads null, then reads the button.
+  fs::path trace = scratch("later_scene.jsonl");
+  auto r = sandbox({"run", "levels/start.json", "--seconds", "12", "--trace", trace.string(), "--watch",
+                    "Menu/game1_button#transform.active"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("no object at path \"Menu/game1_button\" in the first scene"), std::string::npos) << r.err;
+  std::vector<nlohmann::json> values;
+  for (auto& e : read_trace(trace))
+    if (e["event"] == "watch") values.push_back(e["value"]);
+  ASSERT_EQ(values.size(), 720u);
+  EXPECT_TRUE(values.front().is_null());
+  EXPECT_EQ(values.back(), true);
 }
 
 TEST(SandboxProgram, CheckPrintsEveryFaultOnePerLine) {

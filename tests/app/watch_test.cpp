@@ -24,10 +24,10 @@ TEST(Watch, ParsesPathTypeFieldAndBelow) {
 TEST(Watch, ReadsFieldsThroughTheRegistryEveryFrame) {
   testing_support::test_world t;
   app::load_into(t.w, "tests/levels/app_basic.json");
-  std::vector<app::watch_spec> specs = {app::parse_watch("ball#audio_source.volume"),
+  std::vector<app::watch_path> paths = {app::parse_watch("ball#audio_source.volume"),
                                         app::parse_watch("player#transform.active"),
                                         app::parse_watch("crate#mesh_renderer.color")};
-  app::watcher w(t.w, specs);
+  app::watcher w(t.w, paths);
   EXPECT_EQ(w.value(0), 0.25f);
   EXPECT_EQ(w.value(1), true);
   EXPECT_EQ(app::compact_json(w.value(2)), "[0.6,0.4,0.2]");
