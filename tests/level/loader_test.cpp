@@ -286,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"syntax", "{ \"objects\": [\n  { \"name\": \"a\" },\n  { \"name\" \"b\" } ] }",
                    "t.json: JSON syntax error at line 3, column 14: syntax error while parsing object separator - "
                    "unexpected string literal; expected ':'"},
+        fault_case{"duplicate key", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": 1, "hp": 2 } ] } ] })",
+                   "t.json: duplicate key \"hp\" in objects/crate_3/components/probe: a key may appear once in an object"},
         fault_case{"wrong type", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": "250" } ] } ] })",
                    "t.json: objects/crate_3 probe.hp: expected an integer, got \"250\""},
         fault_case{"wrong type in a list", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "list": ["@.", 3] } ] } ] })",

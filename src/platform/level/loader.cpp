@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -68,6 +69,65 @@ std::string describe_parse_error(const std::string& text, const json::parse_erro
   }
   return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
 }
+
+/// Watches a parse for a key written twice in one JSON object (the parser would keep the last one
+/// silently) and names where: the keys and list positions down to it, a list element shown by its
+/// "name" or "type" when it gave one before the duplicate.
+class duplicate_key_finder {
+ public:
+  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: stack_.push_back({true}); break;
+      case json::parse_event_t::array_start: stack_.push_back({false}); break;
+      case json::parse_event_t::key: {
+        auto& f = stack_.back();
+        f.key = parsed.get<std::string>();
+        if (!f.keys.insert(f.key).second && message_.empty())
+          message_ = "duplicate key " + in_quotes(f.key) + (stack_.size() > 1 ? " in " + where() : "") +
+                     ": a key may appear once in an object";
+        break;
+      }
+      case json::parse_event_t::value:
+        if (!stack_.empty() && stack_.back().object && parsed.is_string() &&
+            (stack_.back().key == "name" || (stack_.back().key == "type" && stack_.back().label.empty())))
+          stack_.back().label = parsed.get<std::string>();
+        element_done();
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        stack_.pop_back();
+        element_done();
+        break;
+    }
+    return true;
+  }
+  /// Empty when every object's keys were distinct.
+  const std::string& message() const { return message_; }
+
+ private:
+  struct frame {
+    bool object;
+    std::set<std::string> keys = {};
+    std::string key = {};    // the key whose value is being read
+    std::string label = {};  // the object's "name" (or "type") once read
+    std::size_t index = 0;   // list position
+  };
+  void element_done() {
+    if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
+  }
+  std::string where() const {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
+      const auto& f = stack_[i];
+      const auto& child = stack_[i + 1];
+      std::string part = f.object ? f.key : (child.label.empty() ? std::to_string(f.index) : child.label);
+      out += (out.empty() ? "" : "/") + part;
+    }
+    return out;
+  }
+  std::vector<frame> stack_;
+  std::string message_;
+};
 
 // ---- the loader ---------------------------------------------------------------------------------------
 
@@ -255,10 +315,15 @@ class level_loader final : public load_context {
     auto file = std::make_unique<source_file>();
     file->name = name;
     file->dir = dir;
+    duplicate_key_finder duplicates;
     try {
-      file->doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+      file->doc = json::parse(text, std::ref(duplicates), true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
       fault(name, "", "", "", describe_parse_error(text, e));
+      return;
+    }
+    if (!duplicates.message().empty()) {
+      fault(name, "", "", "", duplicates.message());
       return;
     }
     source_file& f = *file;
