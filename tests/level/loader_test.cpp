@@ -267,6 +267,20 @@ struct fault_case {
 
 void PrintTo(const fault_case& c, std::ostream* os) { *os << c.what; }
 
+/// Seven templates, each holding ten copies of the one before: "t6" alone is 1,111,111 objects.
+const char* multiplying_templates() {
+  static const std::string text = [] {
+    std::string t = R"({ "templates": { "t0": {})";
+    for (int k = 1; k <= 6; ++k) {
+      t += ", \"t" + std::to_string(k) + "\": { \"children\": [";
+      for (int i = 0; i < 10; ++i) t += std::string(i ? ", " : "") + "{ \"template\": \"t" + std::to_string(k - 1) + "\" }";
+      t += "] }";
+    }
+    return t + R"( }, "objects": [ { "name": "boom", "template": "t6" } ] })";
+  }();
+  return text.c_str();
+}
+
 class LoaderFault : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(LoaderFault, IsReportedWithFileObjectComponentAndField) {
@@ -288,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "unexpected string literal; expected ':'"},
         fault_case{"duplicate key", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": 1, "hp": 2 } ] } ] })",
                    "t.json: duplicate key \"hp\" in objects/crate_3/components/probe: a key may appear once in an object"},
+        fault_case{"templates multiplying", multiplying_templates(),
+                   "t.json: templates/t6: the level would build more than 1000000 objects (templates copied inside "
+                   "templates multiply); this one alone builds more than 1000000"},
         fault_case{"wrong type", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": "250" } ] } ] })",
                    "t.json: objects/crate_3 probe.hp: expected an integer, got \"250\""},
         fault_case{"wrong type in a list", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "list": ["@.", 3] } ] } ] })",

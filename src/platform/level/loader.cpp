@@ -603,7 +603,51 @@ class level_loader final : public load_context {
 
   // ---- building -----------------------------------------------------------------------------------
 
+  /// Objects `j` builds with its children and template copies, saturating just past max_objects.
+  /// A template copying itself counts as one object here; the build reports the cycle.
+  std::size_t expanded_size(const json& j, std::map<std::string, std::size_t>& sizes) const {
+    if (!j.is_object()) return 1;
+    std::size_t n = 1;
+    if (auto it = j.find("template"); it != j.end() && it->is_string()) {
+      const std::string name = it->get<std::string>();
+      if (auto t = templates_.find(name); t != templates_.end()) {
+        auto [memo, fresh] = sizes.try_emplace(name, 1);  // 1 while it is being measured
+        if (fresh) memo->second = expanded_size(*t->second.body, sizes);
+        n = memo->second;
+      } else {
+        for (auto* e : existing_templates_)
+          if (e->name() == name) n = subtree_size(*e);
+      }
+    }
+    if (auto it = j.find("children"); it != j.end() && it->is_array())
+      for (auto& c : *it) n = std::min(max_objects + 1, n + expanded_size(c, sizes));
+    return std::min(max_objects + 1, n);
+  }
+
+  /// Whether the level stays within max_objects; otherwise reports the largest part and says no.
+  bool within_object_limit() {
+    std::map<std::string, std::size_t> sizes;
+    std::size_t total = 0, largest = 0;
+    std::string largest_loc;
+    const source_file* largest_file = nullptr;
+    auto count = [&](const json& j, const source_file* f, std::string loc) {
+      const std::size_t n = expanded_size(j, sizes);
+      total = std::min(max_objects + 1, total + n);
+      if (n > largest) largest = n, largest_loc = std::move(loc), largest_file = f;
+    };
+    for (auto& name : template_order_) count(*templates_[name].body, templates_[name].file, "templates/" + name);
+    for (std::size_t i = 0; i < objects_src_.size(); ++i)
+      count(*objects_src_[i].second, objects_src_[i].first, "objects/" + display_name(*objects_src_[i].second, i));
+    if (total <= max_objects) return true;
+    fault(*largest_file, largest_loc, "", "",
+          "the level would build more than " + std::to_string(max_objects) +
+              " objects (templates copied inside templates multiply); this one alone builds " +
+              (largest > max_objects ? "more than " + std::to_string(max_objects) : std::to_string(largest)));
+    return false;
+  }
+
   void build_all() {
+    if (!within_object_limit()) return;
     for (auto& name : template_order_) ensure_template(templates_[name]);
     for (auto& [f, j] : objects_src_) {
       std::string loc = "objects/" + display_name(*j, scene_roots_.size());
@@ -730,6 +774,12 @@ class level_loader final : public load_context {
       }
     }
     return o;
+  }
+
+  static std::size_t subtree_size(const game_object& o) {
+    std::size_t n = 1;
+    for (auto* c : o.children()) n += subtree_size(*c);
+    return n;
   }
 
   game_object& copy_template(const game_object& source, game_object* parent, const source_file& f,
@@ -1260,6 +1310,7 @@ class level_loader final : public load_context {
   std::vector<pending> pending_;
   int current_load_ = -1;
   static constexpr int max_depth = 200;  // children and template copies inside each other
+  static constexpr std::size_t max_objects = 1'000'000;  // objects one load may build, copies counted
   int depth_ = 0;
 };
 
