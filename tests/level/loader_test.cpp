@@ -363,7 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"set on a missing component", R"({ "templates": { "t": {} }, "objects": [ { "template": "t", "set": { "#probe.hp": 1 } } ] })",
                    "t.json: objects/t probe.hp: objects/t has no probe component"},
         fault_case{"bad settings", R"({ "settings": { "gravity": [0, 1] } })",
-                   "t.json: settings.gravity: expected a vector [x, y, z], got a list [0,1]"}),
+                   "t.json: settings.gravity: expected a vector [x, y, z], got a list [0,1]"},
+        fault_case{"nav slope of 90", R"({ "settings": { "nav": { "agent_radius": 0, "agent_climb": 0, "agent_max_slope": 90 } } })",
+                   "t.json: settings.nav.agent_max_slope: expected a number of 0 or more and below 90, got 90"}),
     [](const ::testing::TestParamInfo<fault_case>& i) {
       std::string n = i.param.what;
       std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -441,6 +442,19 @@ class level_loader final : public load_context {
     return true;
   }
 
+  /// A number of at least 0 and, when `below` is given, less than it.
+  bool non_negative_number(const source_file& f, const std::string& field, const json& v, float& out,
+                           std::optional<int> below = std::nullopt) {
+    if (!fits_float(v) || v.get<double>() < 0 || (below && v.get<double>() >= *below)) {
+      fault(f, "", "", field,
+            std::string("expected a number of 0 or more") + (below ? " and below " + std::to_string(*below) : "") +
+                ", got " + codecs::describe_json(v));
+      return false;
+    }
+    out = v.get<float>();
+    return true;
+  }
+
   void gather_settings(const source_file& f, const json& j) {
     if (!j.is_object()) {
       fault(f, "", "", "settings", "expected an object, got " + codecs::describe_json(j));
@@ -477,7 +491,11 @@ class level_loader final : public load_context {
                        : nk == "cell_size"       ? &n.cell_size
                        : nk == "cell_height"     ? &n.cell_height
                                                  : nullptr;
+          // A radius of 0 skips the erosion from walls, a climb of 0 allows no steps, a slope of 0
+          // only flat ground; height and cells need a size.
           if (!dst) fault(f, "", "", nf, "unknown setting" + nearest_hint(nk, nav_keys));
+          else if (dst == &n.agent_radius || dst == &n.agent_climb) non_negative_number(f, nf, nv, *dst);
+          else if (dst == &n.agent_max_slope) non_negative_number(f, nf, nv, *dst, 90);
           else positive_number(f, nf, nv, *dst);
         }
       } else {
