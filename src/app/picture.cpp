@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
-#include "platform/media/renderers.h"
-#include "platform/physics/character_controller.h"
-#include "platform/physics/colliders.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -88,21 +84,6 @@ struct builder {
     scene.shapes.push_back(std::move(f));
   }
 
-  static std::vector<vec3> box(const engine::transform& t, vec3 center, vec3 size) {
-    std::vector<vec3> out;
-    for (int i = 0; i < 8; ++i) {
-      vec3 c{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
-             center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
-      out.push_back(t.transform_point(c));
-    }
-    return out;
-  }
-
-  static float max_scale(const engine::transform& t) {
-    vec3 s = t.lossy_scale();
-    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  }
-
   /// A sphere as a ring of points around its centre, plus its top.
   static void ring(std::vector<vec3>& out, vec3 c, float r) {
     for (int i = 0; i < 20; ++i) {
@@ -112,98 +93,34 @@ struct builder {
     out.push_back({c.x, c.y + r, c.z});
   }
 
-  static std::vector<vec3> capsule(const engine::transform& t, vec3 center, float radius, float height, int dir) {
-    vec3 axis = dir == 0 ? vec3{1, 0, 0} : dir == 2 ? vec3{0, 0, 1} : vec3{0, 1, 0};
-    float half = std::max(0.0f, height / 2 - radius);
-    std::vector<vec3> out;
-    float r = radius * max_scale(t);
-    ring(out, t.transform_point(center + axis * half), r);
-    ring(out, t.transform_point(center - axis * half), r);
-    return out;
+  void shape(const scene_shape& s) {
+    std::vector<vec3> pts;
+    switch (s.shape) {
+      case scene_shape::kind::box:
+      case scene_shape::kind::flat:
+        pts.assign(s.points.begin(), s.points.begin() + s.count);
+        break;
+      case scene_shape::kind::capsule:
+        ring(pts, s.centre + s.axis * s.half, s.radius);
+        ring(pts, s.centre - s.axis * s.half, s.radius);
+        break;
+    }
+    add(std::move(pts), *s.object, s.trigger, s.color);
   }
 
-  void object(const engine::game_object& o) {
+  /// The player (the outermost "Player" object) and navigation agents, with their facing.
+  void markers(const engine::game_object& o) {
     if (!o.active_in_hierarchy()) return;
-    const auto& t = o.transform();
-    rgb color = tag_color(o.tag());
-    bool drawn = false;
-    for (auto* c : o.get_components<engine::collider>()) {
-      if (!c->enabled()) continue;
-      drawn = true;
-      bool outline = c->is_trigger;
-      switch (c->kind()) {
-        case engine::collider_kind::box: {
-          auto* b = static_cast<engine::box_collider*>(c);
-          add(box(t, b->center, b->size), o, outline, color);
-          break;
-        }
-        case engine::collider_kind::sphere: {
-          auto* s = static_cast<engine::sphere_collider*>(c);
-          std::vector<vec3> pts;
-          ring(pts, t.transform_point(s->center), s->radius * max_scale(t));
-          add(pts, o, outline, color);
-          break;
-        }
-        case engine::collider_kind::capsule: {
-          auto* s = static_cast<engine::capsule_collider*>(c);
-          add(capsule(t, s->center, s->radius, s->height, s->direction), o, outline, color);
-          break;
-        }
-        case engine::collider_kind::character: {
-          auto* s = static_cast<engine::character_controller*>(c);
-          add(capsule(t, s->center, s->radius, s->height, 1), o, outline, color);
-          break;
-        }
-        case engine::collider_kind::mesh: {
-          auto* m = static_cast<engine::mesh_collider*>(c);
-          if (m->shape == "plane") {
-            add(box(t, m->center, {m->size.x, 0, m->size.z}), o, outline, color);
-          } else if (m->shape == "triangles") {
-            for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-              std::vector<vec3> tri;
-              for (std::size_t k = 0; k < 3; ++k) {
-                int idx = m->indices[i + k];
-                if (idx < 0 || static_cast<std::size_t>(idx) >= m->vertices.size()) break;
-                tri.push_back(t.transform_point(m->vertices[static_cast<std::size_t>(idx)]));
-              }
-              if (tri.size() == 3) add(tri, o, outline, color);
-            }
-          } else {
-            add(box(t, m->center, m->size), o, outline, color);
-          }
-          break;
-        }
-      }
-    }
-    if (!drawn)
-      for (auto* r : o.get_components<engine::mesh_renderer>()) {
-        if (!r->enabled()) continue;
-        rgb rc = o.tag() == "Untagged" ? rgb{static_cast<std::uint8_t>(std::clamp(r->color.x, 0.0f, 1.0f) * 255),
-                                             static_cast<std::uint8_t>(std::clamp(r->color.y, 0.0f, 1.0f) * 255),
-                                             static_cast<std::uint8_t>(std::clamp(r->color.z, 0.0f, 1.0f) * 255)}
-                                       : color;
-        if (r->shape == "sphere") {
-          std::vector<vec3> pts;
-          ring(pts, t.position(), 0.5f * max_scale(t));
-          add(pts, o, false, rc);
-        } else if (r->shape == "capsule" || r->shape == "cylinder") {
-          add(capsule(t, {}, 0.5f, 2, 1), o, false, rc);
-        } else if (r->shape == "plane" || r->shape == "quad") {
-          add(box(t, {}, {1, 0, 1}), o, false, rc);
-        } else {
-          add(box(t, {}, {1, 1, 1}), o, false, rc);
-        }
-      }
-
     const bool player = o.tag() == "Player" && !(o.parent() && o.parent()->tag() == "Player");
     const bool agent = o.get_component("nav_mesh_agent") != nullptr;
     if (player || agent) {
+      const auto& t = o.transform();
       vec3 p = t.position(), f = t.forward();
       float len = std::sqrt(f.x * f.x + f.z * f.z);
       if (p.is_finite() && std::isfinite(len))
         scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player});
     }
-    for (auto* ch : o.children()) object(*ch);
+    for (auto* ch : o.children()) markers(*ch);
   }
 };
 
@@ -272,30 +189,11 @@ rgb darker(rgb c) { return {static_cast<std::uint8_t>(c.r * 0.55f), static_cast<
 
 }  // namespace
 
-rgb tag_color(const std::string& tag) {
-  static const std::map<std::string, rgb, std::less<>> fixed = {
-      {"Untagged", {150, 150, 150}}, {"Player", {40, 110, 230}}, {"Enemy", {220, 60, 50}},
-      {"wood", {160, 110, 60}},      {"metal", {120, 130, 150}}, {"glass", {150, 210, 230}},
-      {"Ground", {110, 140, 90}},    {"vehicle", {230, 170, 40}}};
-  if (auto it = fixed.find(tag); it != fixed.end()) return it->second;
-  std::uint32_t h = 2166136261u;
-  for (unsigned char ch : tag) h = (h ^ ch) * 16777619u;
-  float hue = static_cast<float>(h % 360), s = 0.55f, v = 0.85f;
-  float c = v * s, x = c * (1 - std::fabs(std::fmod(hue / 60.0f, 2.0f) - 1)), m = v - c;
-  float r = 0, g = 0, b = 0;
-  if (hue < 60) r = c, g = x;
-  else if (hue < 120) r = x, g = c;
-  else if (hue < 180) g = c, b = x;
-  else if (hue < 240) g = x, b = c;
-  else if (hue < 300) r = x, b = c;
-  else r = c, b = x;
-  return {static_cast<std::uint8_t>((r + m) * 255), static_cast<std::uint8_t>((g + m) * 255), static_cast<std::uint8_t>((b + m) * 255)};
-}
-
 picture_scene gather_picture(const engine::world& w) {
   picture_scene scene;
   builder b{scene};
-  for (auto* root : w.roots()) b.object(*root);
+  for_each_shape(w, [&b](const scene_shape& s) { b.shape(s); });
+  for (auto* root : w.roots()) b.markers(*root);
   return scene;
 }
 

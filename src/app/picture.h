@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_shapes.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -15,10 +16,6 @@ class world;
 }
 
 namespace app {
-
-struct rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
 
 /// A footprint on the ground plane (x, z), with the height of its top for drawing order.
 struct footprint {
@@ -39,8 +36,6 @@ struct picture_scene {
   std::vector<marker> markers;
 };
 
-/// Colour of a tag: fixed for the common ones, a steady hash colour for the rest.
-rgb tag_color(const std::string& tag);
 /// What the picture of `w` shows.
 picture_scene gather_picture(const engine::world& w);
 /// An RGB image (3 bytes a pixel, rows top down) of the scene, at most `max_side` pixels a side.

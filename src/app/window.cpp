@@ -18,10 +18,9 @@
 
 #include "app/picture.h"
 #include "app/runner.h"
+#include "app/scene_shapes.h"
 #include "platform/flow/flow_services.h"
 #include "platform/media/renderers.h"
-#include "platform/physics/character_controller.h"
-#include "platform/physics/colliders.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -131,11 +130,15 @@ struct scene_view {
   /// normal is turned away from it, whatever the winding. Faces turned away from the camera are
   /// skipped unless two-sided.
   void add_face(std::initializer_list<vec3> pts, rgb c, bool two_sided = false, const vec3* inside = nullptr) {
+    add_face(pts.begin(), static_cast<int>(pts.size()), c, two_sided, inside);
+  }
+  void add_face(const vec3* pts, int count, rgb c, bool two_sided = false, const vec3* inside = nullptr) {
     face f;
     f.n = 0;
-    for (auto& p : pts) {
-      if (!p.is_finite() || f.n >= 4) return;
-      f.p[static_cast<std::size_t>(f.n++)] = p;
+    if (count > 4) return;
+    for (int i = 0; i < count; ++i) {
+      if (!pts[i].is_finite()) return;
+      f.p[static_cast<std::size_t>(f.n++)] = pts[i];
     }
     // Newell's normal: sound for quads with a collapsed edge (at the poles of a sphere).
     vec3 normal{};
@@ -190,13 +193,9 @@ struct scene_view {
     return true;
   }
 
-  void box(const engine::transform& t, vec3 c, vec3 s, rgb col) {
-    std::array<vec3, 8> v;
-    for (int i = 0; i < 8; ++i)
-      v[static_cast<std::size_t>(i)] = t.transform_point({c.x + s.x * ((i & 1) ? 0.5f : -0.5f), c.y + s.y * ((i & 2) ? 0.5f : -0.5f),
-                                                          c.z + s.z * ((i & 4) ? 0.5f : -0.5f)});
+  /// A box from its eight corners (corner i at -/+ along x, y, z for bits 0, 1, 2).
+  void box(const std::array<vec3, 8>& v, vec3 inside, rgb col) {
     static const int idx[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    vec3 inside = t.transform_point(c);
     for (auto& q : idx) add_face({v[q[0]], v[q[1]], v[q[2]], v[q[3]]}, col, false, &inside);
   }
 
@@ -237,83 +236,14 @@ struct scene_view {
     }
   }
 
-  static float max_scale(const engine::transform& t) {
-    vec3 s = t.lossy_scale();
-    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  }
-
-  void object(const engine::game_object& o) {
-    if (!o.active_in_hierarchy()) return;
-    const auto& t = o.transform();
-    rgb col = tag_color(o.tag());
-    bool drawn = false;
-    for (auto* c : o.get_components<engine::collider>()) {
-      if (!c->enabled() || c->is_trigger) continue;
-      drawn = true;
-      switch (c->kind()) {
-        case engine::collider_kind::box: {
-          auto* b = static_cast<engine::box_collider*>(c);
-          box(t, b->center, b->size, col);
-          break;
-        }
-        case engine::collider_kind::sphere: {
-          auto* s = static_cast<engine::sphere_collider*>(c);
-          capsule(t.transform_point(s->center), vec3::up(), s->radius * max_scale(t), 0, col);
-          break;
-        }
-        case engine::collider_kind::capsule: {
-          auto* s = static_cast<engine::capsule_collider*>(c);
-          vec3 ax = s->direction == 0 ? vec3::right() : s->direction == 2 ? vec3::forward() : vec3::up();
-          float r = s->radius * max_scale(t);
-          capsule(t.transform_point(s->center), t.transform_direction(ax), r, std::max(0.0f, s->height * max_scale(t) / 2 - r), col);
-          break;
-        }
-        case engine::collider_kind::character: {
-          auto* s = static_cast<engine::character_controller*>(c);
-          float r = s->radius * max_scale(t);
-          capsule(t.transform_point(s->center), vec3::up(), r, std::max(0.0f, s->height * max_scale(t) / 2 - r), col);
-          break;
-        }
-        case engine::collider_kind::mesh: {
-          auto* m = static_cast<engine::mesh_collider*>(c);
-          if (m->shape == "plane") {
-            vec3 h{m->size.x / 2, 0, m->size.z / 2};
-            add_face({t.transform_point(m->center + vec3{-h.x, 0, -h.z}), t.transform_point(m->center + vec3{-h.x, 0, h.z}),
-                      t.transform_point(m->center + vec3{h.x, 0, h.z}), t.transform_point(m->center + vec3{h.x, 0, -h.z})},
-                     col, true);
-          } else if (m->shape == "triangles") {
-            for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-              int a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
-              int n = static_cast<int>(m->vertices.size());
-              if (a < 0 || b < 0 || cc < 0 || a >= n || b >= n || cc >= n) continue;
-              add_face({t.transform_point(m->vertices[static_cast<std::size_t>(a)]), t.transform_point(m->vertices[static_cast<std::size_t>(b)]),
-                        t.transform_point(m->vertices[static_cast<std::size_t>(cc)])},
-                       col, true);
-            }
-          } else {
-            box(t, m->center, m->size, col);
-          }
-          break;
-        }
-      }
+  /// Solid shapes; trigger volumes are left out of the view.
+  void shape(const scene_shape& s) {
+    if (s.trigger) return;
+    switch (s.shape) {
+      case scene_shape::kind::box: box(s.points, s.centre, s.color); break;
+      case scene_shape::kind::capsule: capsule(s.centre, s.axis, s.radius, s.half, s.color); break;
+      case scene_shape::kind::flat: add_face(s.points.data(), s.count, s.color, true); break;
     }
-    if (!drawn)
-      for (auto* r : o.get_components<engine::mesh_renderer>()) {
-        if (!r->enabled()) continue;
-        rgb rc = o.tag() == "Untagged" ? rgb{static_cast<std::uint8_t>(std::clamp(r->color.x, 0.0f, 1.0f) * 255),
-                                             static_cast<std::uint8_t>(std::clamp(r->color.y, 0.0f, 1.0f) * 255),
-                                             static_cast<std::uint8_t>(std::clamp(r->color.z, 0.0f, 1.0f) * 255)}
-                                       : col;
-        if (r->shape == "sphere") capsule(t.position(), vec3::up(), 0.5f * max_scale(t), 0, rc);
-        else if (r->shape == "capsule" || r->shape == "cylinder")
-          capsule(t.position(), t.up(), 0.5f * max_scale(t), 0.5f * max_scale(t), rc);
-        else if (r->shape == "plane" || r->shape == "quad")
-          add_face({t.transform_point({-0.5f, 0, -0.5f}), t.transform_point({-0.5f, 0, 0.5f}), t.transform_point({0.5f, 0, 0.5f}),
-                    t.transform_point({0.5f, 0, -0.5f})},
-                   rc, true);
-        else box(t, {}, {1, 1, 1}, rc);
-      }
-    for (auto* ch : o.children()) object(*ch);
   }
 
   void draw_grid(ImDrawList* dl) {
@@ -342,7 +272,7 @@ struct scene_view {
     dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(95, 125, 165, 255),
                                 IM_COL32(95, 125, 165, 255), IM_COL32(40, 44, 52, 255), IM_COL32(40, 44, 52, 255));
     draw_grid(dl);
-    for (auto* r : w.roots()) object(*r);
+    for_each_shape(w, [this](const scene_shape& s) { shape(s); });
     std::sort(faces.begin(), faces.end(), [](const face& a, const face& b) { return a.depth > b.depth; });
     for (auto& f : faces) {
       dl->AddConvexPolyFilled(f.screen.data(), f.screen_n, f.color);
