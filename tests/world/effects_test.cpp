@@ -18,6 +18,8 @@ struct cursor_case {
   int cursor_after;
 };
 
+void PrintTo(const cursor_case& c, std::ostream* os) { *os << c.name; }
+
 class PoolCursor : public ::testing::TestWithParam<cursor_case> {};
 
 TEST_P(PoolCursor, ServesElementsAndEndsOnCursor) {
