@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/runner.h"
+#include "app/types_reference.h"
 #include "app/window.h"
+#include "platform/level/registry.h"
 
 namespace app {
 
@@ -70,6 +72,10 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   auto* check = cli.add_subcommand("check", "validate a level and print every fault");
   check->add_option("LEVEL", check_level, "level file (JSON)")->required();
 
+  std::vector<std::string> type_names;
+  auto* types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
+  types->add_option("TYPE", type_names, "only these types");
+
   play_options po;
   auto* play = cli.add_subcommand("play", "play a level in a window");
   play->add_option("LEVEL", po.level, "level file (JSON)")->required();
@@ -105,6 +111,14 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return run_headless(ro, out, err);
     }
     if (*check) return check_level_file(check_level, out, err);
+    if (*types) {
+      std::string unknown;
+      if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
+      const std::string nearest = engine::codecs::nearest_name(unknown, full_registry().names());
+      err << "sandbox types: no component type \"" << unknown << "\""
+          << (nearest.empty() ? "" : " (nearest known: \"" + nearest + "\")") << '\n';
+      return exit_bad_input;
+    }
     if (*play) {
       int rc = play_window(po, err);
       if (rc == no_display) {

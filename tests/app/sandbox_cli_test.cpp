@@ -127,6 +127,7 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
        "transform has no field \"spin\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball"}, "expected PATH#type.field"},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
+      {{"types", "dor"}, "no component type \"dor\" (nearest known: \"door\")"},
   };
   for (auto& c : cases) {
     std::string joined;
@@ -152,6 +153,19 @@ TEST(SandboxProgram, WatchesAnObjectOfALaterSceneOnceItArrives) {
   ASSERT_EQ(values.size(), 720u);
   EXPECT_TRUE(values.front().is_null());
   EXPECT_EQ(values.back(), true);
+}
+
+TEST(SandboxProgram, TypesPrintsTheComponentReferenceThatDocsHold) {
+  auto all = sandbox({"types"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(all.out, slurp("docs/components.md"))
+      << "docs/components.md is behind the registry: build/default/sandbox types > docs/components.md";
+
+  auto door = sandbox({"types", "door"});
+  ASSERT_EQ(door.code, 0) << door.err;
+  EXPECT_EQ(door.out.rfind("\n## `door`\n", 0), 0u) << door.out;
+  EXPECT_EQ(door.out.find("## `", 5), std::string::npos) << "only the type asked for";
+  EXPECT_NE(door.out.find("| `conversely` | true or false | `false` |"), std::string::npos) << door.out;
 }
 
 TEST(SandboxProgram, CheckPrintsEveryFaultOnePerLine) {

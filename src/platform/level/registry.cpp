@@ -41,6 +41,13 @@ std::vector<std::string> component_registry::names() const {
   return out;
 }
 
+std::vector<std::string> component_registry::record_names() const {
+  std::vector<std::string> out;
+  for (auto& [n, t] : by_name_)
+    if (!t->create) out.push_back(n);
+  return out;
+}
+
 void component_registry::copy_fields(const component& src, component& dst, const ref_remap& remap) const {
   const component_type* t = src.type();
   if (!t) return;
@@ -227,6 +234,7 @@ class component_ref_codec_t : public field_codec {
   component_ref_codec_t(std::type_index t, std::string label, std::function<bool(const component*)> accepts)
       : type_(t), label_(std::move(label)), accepts_(std::move(accepts)) {}
   std::string expected() const override { return "a component reference \"@path\" or \"@path#type\", or null"; }
+  std::type_index referenced_type() const override { return type_; }
   bool is_reference() const override { return true; }
   void load(void* dst, const json& v, load_context& ctx, bool required) const override {
     auto* r = static_cast<component_ref_base*>(dst);
@@ -329,6 +337,7 @@ class list_codec_t : public field_codec {
       : el_(el), resize_(std::move(resize)), size_(std::move(size)), at_mut_(std::move(at_mut)), at_(std::move(at)) {}
   std::string expected() const override { return "a list of " + strip_article(el_.expected()); }
   bool is_reference() const override { return el_.is_reference(); }
+  std::type_index referenced_type() const override { return el_.referenced_type(); }
   void load(void* dst, const json& v, load_context& ctx, bool required) const override {
     if (!v.is_array()) wrong(expected(), v);
     resize_(dst, v.size());

@@ -81,6 +81,8 @@ class field_codec {
   virtual void copy(void* dst, const void* src, const ref_remap& remap) const = 0;
   /// True for references: a required one must resolve.
   virtual bool is_reference() const { return false; }
+  /// The component type a component reference (or a list of them) points to; void otherwise.
+  virtual std::type_index referenced_type() const { return typeid(void); }
 };
 
 struct field_desc {
@@ -155,7 +157,10 @@ class component_registry {
 
   const component_type* find(std::string_view name) const;
   const component_type* find(std::type_index type) const;
+  /// Component type names, sorted.
   std::vector<std::string> names() const;
+  /// Record type names (types that are fields of components, not components), sorted.
+  std::vector<std::string> record_names() const;
   /// Copies every declared field of `src` into `dst` (same type), remapping references.
   void copy_fields(const component& src, component& dst, const ref_remap& remap) const;
 
