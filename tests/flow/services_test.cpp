@@ -8,6 +8,7 @@
 
 #include "flow_fixture.h"
 #include "game/flow/adverts.h"
+#include "game/flow/delay_scene_loader.h"
 #include "game/flow/open_url.h"
 #include "platform/flow/flow_components.h"
 #include "platform/flow/ui_button.h"
@@ -211,6 +212,28 @@ TEST(UiButton, AClickByPathRunsTheOnClickListThatFrame) {
   t.frames(1);
   EXPECT_TRUE(t.logged("click on \"@Menu/nothing_here\": no active, interactable ui_button"));
   t.w.set_input_source(nullptr);
+}
+
+TEST(UiButton, ANumberArgumentBeyondFloatRangeIsReportedAtTheClick) {
+  struct row {
+    nlohmann::json arg;
+    bool loads, refused;  // a large delay that fits a float is only a long wait
+  };
+  for (auto& [arg, loads, refused] : {row{0, true, false}, row{-0.5, true, false}, row{3.4e38, false, false},
+                                      row{1e300, false, true}, row{-1e39, false, true}, row{"0", false, true}}) {
+    SCOPED_TRACE(arg.dump());
+    fixture t;
+    t.add_marker_scene("Next");
+    auto& d = t.w.create_object("Loader").add_component<game::DelaySceneLoader>();
+    d.set_enabled(false);
+    d.sceneName = "Next";
+    auto& btn = t.w.create_object("b").add_component<engine::ui_button>();
+    btn.on_click = {{&d, "Load", nlohmann::json::array({arg})}};
+    btn.click();
+    t.frames(2);
+    EXPECT_EQ(t.scene_names().size(), loads ? 1u : 0u);
+    EXPECT_EQ(t.logged("Loader#DelaySceneLoader.Load: argument 1: expected a number, got"), refused);
+  }
 }
 
 TEST(UiButton, LevelDataBindsOperationsAndBadBindingsAreFaultsOfTheLevel) {

@@ -23,7 +23,9 @@ const nlohmann::json& operation_args::at(std::size_t i, const char* expected) co
 
 float operation_args::number(std::size_t i) const {
   const auto& v = at(i, "a number");
-  if (!v.is_number() || !std::isfinite(v.get<double>()))
+  // Beyond float's range the conversion is undefined: such a value is no number for us.
+  if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+      std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
     throw operation_error("argument " + std::to_string(i + 1) + ": expected a number, got " + describe(v));
   return v.get<float>();
 }
