@@ -141,12 +141,13 @@ TEST(SceneManager, SceneTableReportsEachBadEntryAndKeepsTheGoodOnes) {
   d.write("menu.json", R"({ "objects": [] })");
   auto table = d.write("scenes.json", R"({ "scenes": {
       "Menu": "menu.json", "Missing": "nothing.json", "Outside": "../etc/passwd",
-      "Absolute": "/etc/passwd", "Number": 3 } })");
+      "Absolute": "/etc/passwd", "Number": 3, "Level_Menu": "menu.json" } })");
   EXPECT_TRUE(t.scenes().load_table(table));
-  EXPECT_EQ(t.scenes().scene_names(), std::vector<std::string>{"Menu"});
+  EXPECT_EQ(t.scenes().scene_names(), (std::vector<std::string>{"Level_Menu", "Menu"}));
   for (auto part : {"scenes.Missing: no level file", "scenes.Outside: \"../etc/passwd\" must be a relative path",
                     "scenes.Absolute:", "scenes.Number: expected a level file name"})
     EXPECT_TRUE(t.logged(part)) << part;
+  // A level named twice is known by its first name in the table, not the first in sorted order.
   EXPECT_EQ(t.scenes().scene_for_file(d.path / "menu.json"), "Menu");
 }
 

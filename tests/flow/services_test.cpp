@@ -1,8 +1,11 @@
 // Platform services: which addresses are opened and how, the advert port and its stand-in, and
 // menu buttons calling operations.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -61,7 +64,12 @@ TEST(OpenUrl, OnlyHttpAndHttpsAddressesAreOpenedAndRefusalsSayWhy) {
 TEST(OpenUrl, TheOpenerGetsTheAddressAsItsOneArgumentWithoutAShell) {
   scratch_dir d;
   auto out = d.path / "args.txt";
-  auto opener = d.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.string() + "'\n");
+  // A file this process has open (not close-on-exec, like a trace stream): the opener must not get it.
+  const int held = ::open(d.write("held.txt", "x").c_str(), O_RDONLY);
+  ASSERT_GE(held, 3);
+  auto opener = d.write("opener.sh", "#!/bin/sh\nif [ -e /proc/$$/fd/" + std::to_string(held) +
+                                         " ]; then f=inherited; else f=closed; fi\nprintf '%s\\n' \"$#\" \"$1\" \"$f\" > '" +
+                                         out.string() + "'\n");
   ::chmod(opener.c_str(), 0755);
   fixture t;
   auto& services = t.flow().platform();
@@ -75,9 +83,13 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsItsOneArgumentWithoutAShell) {
   const std::string url = "https://example.com/a;b&c=$(touch%20x)|`id`";
   EXPECT_TRUE(services.open_url(url));
   for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  for (int i = 0; i < 50 && scratch_dir::read(out).find('\n', 2) == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(scratch_dir::read(out), "1\n" + url + "\n");
+  auto lines = [&] {
+    const std::string text = scratch_dir::read(out);
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int i = 0; i < 50 && lines() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(scratch_dir::read(out), "1\n" + url + "\nclosed\n");
+  ::close(held);
   EXPECT_FALSE(fs::exists("x"));
   auto ev = t.events("url");
   ASSERT_EQ(ev.size(), 3u);

@@ -90,7 +90,13 @@ bool platform_services::open_url(std::string_view url, const game_object* from) 
   std::string address(url);
   char* argv[] = {opener_.data(), address.data(), nullptr};
   pid_t pid = 0;
-  int err = ::posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv, environ);
+  // The opener (and the browser it starts) gets the standard streams only, not the trace file,
+  // settings or anything else this process has open.
+  posix_spawn_file_actions_t files;
+  ::posix_spawn_file_actions_init(&files);
+  ::posix_spawn_file_actions_addclosefrom_np(&files, 3);
+  int err = ::posix_spawnp(&pid, opener_.c_str(), &files, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&files);
   if (err != 0) {
     std::string reason = opener_ + " could not be started: " + std::strerror(err);
     world_.log(log_level::warning, "not opening \"" + address + "\": " + reason, from);

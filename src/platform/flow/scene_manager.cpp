@@ -58,7 +58,7 @@ bool scene_manager::load_table(const std::filesystem::path& file) {
     world_.log(log_level::error, file.string() + ": " + *err);
     return false;
   }
-  auto doc = nlohmann::json::parse(text, nullptr, false);
+  auto doc = nlohmann::ordered_json::parse(text, nullptr, false);  // the table's order names levels run directly
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object()) {
     world_.log(log_level::error, file.string() + ": expected {\"scenes\": {\"Scene name\": \"level.json\", ...}}");
     return false;
@@ -104,10 +104,12 @@ bool scene_manager::load_table_near(const std::filesystem::path& level_file) {
 }
 
 void scene_manager::add_scene(std::string name, std::filesystem::path level_file) {
+  if (!scenes_.count(name)) order_.push_back(name);
   scenes_[std::move(name)] = entry{std::move(level_file), nullptr};
 }
 
 void scene_manager::add_scene(std::string name, builder build) {
+  if (!scenes_.count(name)) order_.push_back(name);
   scenes_[std::move(name)] = entry{{}, std::move(build)};
 }
 
@@ -122,7 +124,8 @@ std::vector<std::string> scene_manager::scene_names() const {
 std::optional<std::string> scene_manager::scene_for_file(const std::filesystem::path& level_file) const {
   std::error_code ec;
   auto want = std::filesystem::weakly_canonical(level_file, ec);
-  for (auto& [n, e] : scenes_) {
+  for (auto& n : order_) {
+    const auto& e = scenes_.find(n)->second;
     if (e.file.empty()) continue;
     std::error_code ec2;
     if (std::filesystem::weakly_canonical(e.file, ec2) == want && !ec && !ec2) return n;

@@ -66,7 +66,8 @@ class scene_manager {
   bool has_scene(std::string_view name) const;
   /// Known scene names, sorted.
   std::vector<std::string> scene_names() const;
-  /// The name a level file is known by in the table.
+  /// The name a level file is known by in the table: the first the table gives it, in the
+  /// table's own order (scenes.json may name one level several times).
   std::optional<std::string> scene_for_file(const std::filesystem::path& level_file) const;
 
   // --- loading --------------------------------------------------------------------------------
@@ -113,6 +114,7 @@ class scene_manager {
 
   world& world_;
   std::map<std::string, entry, std::less<>> scenes_;
+  std::vector<std::string> order_;  // scene names in the order they were added
   std::vector<std::shared_ptr<scene_load>> loading_;
   std::vector<subscription> subscribers_;
   std::uint64_t next_id_ = 1;
