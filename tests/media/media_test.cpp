@@ -50,6 +50,43 @@ TEST(AudioSource, IsPlayingEndsAfterLengthOverPitch) {
   }
 }
 
+// A clip that has played to its end has stopped: touching its pitch or position does not bring it
+// back, and the next play starts it afresh (from its end for a negative pitch), as a door sound that
+// opened at 1.1 and later closes at -1.2.
+TEST(AudioSource, ClipThatRanToItsEndStaysStoppedUntilPlayedAgain) {
+  struct row {
+    const char* name;
+    float first_pitch, later_pitch;
+    bool set_time;
+  };
+  const row rows[] = {{"forward, then backwards", 1.1f, -1.2f, false},
+                      {"backwards, then forward", -1.2f, 1.1f, false},
+                      {"forward, position set", 1, 1, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::test_world t;
+    auto& s = t.w.create_object("speaker").add_component<audio_source>();
+    s.clip = clip(1);
+    s.set_pitch(r.first_pitch);
+    s.play();
+    t.run(3, 0.05f);
+    ASSERT_FALSE(s.is_playing());
+    EXPECT_EQ(s.time(), 0.0f);
+    s.set_pitch(r.later_pitch);
+    if (r.set_time) s.set_time(0.5f);
+    EXPECT_FALSE(s.is_playing());
+    s.play();
+    EXPECT_TRUE(s.is_playing());
+    float from = r.set_time ? 0.5f : (r.later_pitch < 0 ? 1.0f : 0.0f);
+    EXPECT_NEAR(s.time(), from, 1e-5f);
+    float left = (r.later_pitch < 0 ? from : 1 - from) / std::fabs(r.later_pitch);
+    t.run(left - 0.1f, 0.05f);
+    EXPECT_TRUE(s.is_playing());
+    t.run(0.15f, 0.05f);
+    EXPECT_FALSE(s.is_playing());
+  }
+}
+
 TEST(AudioSource, LoopKeepsPlayingAndStopEnds) {
   testing_support::test_world t;
   auto& s = t.w.create_object("speaker").add_component<audio_source>();

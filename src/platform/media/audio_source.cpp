@@ -1,5 +1,6 @@
 #include "platform/media/audio_source.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime/world.h"
@@ -14,8 +15,24 @@ void audio_source::set_volume(float v) { volume_ = std::isfinite(v) ? mathf::cla
 
 void audio_source::set_pitch(float p) {
   if (!std::isfinite(p)) return;
+  settle();
   rebase();
   pitch_ = p;
+}
+
+bool audio_source::finished() const {
+  if (!playing_ || loop) return false;
+  float len = clip ? clip->length : 0;
+  float pos = position_at(now(world()));
+  return pitch_ >= 0 ? pos >= len : pos <= 0;
+}
+
+void audio_source::settle() {
+  // A clip that played to either end has stopped, as if stop() had been called then.
+  if (finished()) {
+    playing_ = false;
+    start_position_ = 0;
+  }
 }
 
 void audio_source::rebase() {
@@ -31,12 +48,15 @@ float audio_source::position_at(double t) const {
   if (loop && len > 0) {
     pos = std::fmod(pos, static_cast<double>(len));
     if (pos < 0) pos += len;
+  } else if (!loop) {
+    pos = std::clamp(pos, 0.0, static_cast<double>(len));
   }
   return static_cast<float>(pos);
 }
 
 void audio_source::play() {
   if (!is_active_and_enabled()) return;
+  settle();
   float len = clip ? clip->length : 0;
   if (pitch_ < 0 && start_position_ <= 0) start_position_ = len;
   if (!loop && pitch_ >= 0 && start_position_ >= len) start_position_ = 0;
@@ -60,23 +80,19 @@ void audio_source::stop() {
 }
 
 void audio_source::pause() {
+  settle();
   if (!playing_) return;
   start_position_ = position_at(now(world()));
   playing_ = false;
 }
 
-bool audio_source::is_playing() const {
-  if (!playing_) return false;
-  if (loop) return true;
-  float len = clip ? clip->length : 0;
-  float pos = position_at(now(world()));
-  return pitch_ >= 0 ? pos < len : pos > 0;
-}
+bool audio_source::is_playing() const { return playing_ && !finished(); }
 
-float audio_source::time() const { return std::max(0.0f, position_at(now(world()))); }
+float audio_source::time() const { return finished() ? 0.0f : std::max(0.0f, position_at(now(world()))); }
 
 void audio_source::set_time(float seconds) {
   if (!std::isfinite(seconds)) return;
+  settle();
   float len = clip ? clip->length : 0;
   start_position_ = mathf::clamp(seconds, 0.0f, len);
   start_time_ = now(world());

@@ -47,6 +47,10 @@ class audio_source : public component {
  private:
   friend void register_media_components(component_registry&);
   float position_at(double now) const;
+  /// A non-looping clip played up to its end (its start with a negative pitch).
+  bool finished() const;
+  /// Turns a finished clip into a stopped one before its pitch, position or playing changes.
+  void settle();
   void rebase();
   float volume_ = 1;
   float pitch_ = 1;
