@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime_fixture.h"
 
 namespace {
@@ -250,6 +252,41 @@ TEST(Find, ByNameAndTagSeeOnlyActiveObjects) {
   EXPECT_EQ(f.w.find_with_tag("box"), nullptr);
   EXPECT_TRUE(f.w.find_all_with_tag("box").empty());
   EXPECT_EQ(f.w.find_path("holder/crate"), &b);  // exact paths reach inactive objects
+}
+
+}  // namespace
+
+namespace {
+
+struct says_disabled : engine::component {
+  void on_disable() override { world().log(engine::log_level::info, "disabled", &object()); }
+};
+
+// Switching an object's own flag is traced (activate / deactivate) before the hooks it runs;
+// a flag that does not change, or a template's, is not.
+TEST(Trace, SwitchingAnObjectOnOrOffIsTracedBeforeItsHooks) {
+  runtime_test::fixture f;
+  std::vector<std::string> lines;
+  f.w.trace().capture(&lines);
+  auto& door = f.w.create_object("door");
+  auto& leaf = f.w.create_object("leaf", &door);
+  leaf.add_component<says_disabled>();
+  auto& tpl = f.w.create_template("shell");
+  f.w.frame(0.02f);
+  lines.clear();
+
+  door.set_active(false);
+  door.set_active(false);
+  leaf.set_active(false);  // under an inactive parent: its own flag still changes
+  tpl.set_active(false);
+  door.set_active(true);
+  std::vector<std::string> seen;
+  for (auto& l : lines) {
+    auto j = nlohmann::json::parse(l);
+    seen.push_back(j["event"].get<std::string>() + " " + j["object"].get<std::string>());
+    EXPECT_TRUE(j.contains("frame") && j.contains("t")) << l;
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"deactivate door", "log door/leaf", "deactivate door/leaf", "activate door"}));
 }
 
 }  // namespace

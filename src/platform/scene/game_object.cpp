@@ -21,6 +21,8 @@ void game_object::set_layer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 
 void game_object::set_active(bool on) {
   if (active_self_ == on) return;
   active_self_ = on;
+  // Before the hooks it causes, so the trace reads in cause order; templates change silently.
+  if (world_->trace().enabled() && !is_template()) world_->trace().emit(on ? "activate" : "deactivate", this);
   refresh_activity(parent_ ? parent_->active_in_hierarchy_ : !template_);
 }
 
