@@ -37,6 +37,26 @@ TEST(Destroy, ObjectAnswersCallsUntilTheEndOfTheFrameThenIsGone) {
   EXPECT_EQ(f.w.find_path("crate"), nullptr);
 }
 
+// From the call on, a marked object and everything below it are out of every search, by name, by
+// path or by tag, though they still answer calls until the end of the frame.
+TEST(Destroy, MarkedObjectAndItsDescendantsAreNoLongerFound) {
+  fixture f;
+  auto& crate = f.w.create_object("crate");
+  auto& lid = f.w.create_object("lid", &crate);
+  lid.set_tag("loot");
+  f.w.create_object("coin", &lid).set_tag("loot");
+  f.w.frame(0.02f);
+  f.w.destroy(crate);
+  EXPECT_EQ(f.w.find("crate"), nullptr);
+  EXPECT_EQ(f.w.find("lid"), nullptr);
+  EXPECT_EQ(f.w.find("coin"), nullptr);
+  EXPECT_EQ(f.w.find("crate/lid"), nullptr);
+  EXPECT_EQ(f.w.find("crate/lid/coin"), nullptr);
+  EXPECT_EQ(f.w.find_with_tag("loot"), nullptr);
+  EXPECT_TRUE(f.w.find_all_with_tag("loot").empty());
+  EXPECT_EQ(f.w.find_path("crate/lid"), &lid);  // exact paths reach it until it is gone
+}
+
 TEST(Destroy, WithADelayGoesInTheFirstFrameAtOrPastTheDelay) {
   fixture f;
   auto& o = f.w.create_object("shell");

@@ -195,14 +195,17 @@ void world::keep_across_scenes(game_object& o) {
 game_object* world::find(std::string_view name_or_path) const {
   if (name_or_path.find('/') != std::string_view::npos) {
     auto* o = find_path(name_or_path.front() == '/' ? name_or_path.substr(1) : name_or_path);
-    return o && o->active_in_hierarchy_ ? o : nullptr;
+    if (!o || !o->active_in_hierarchy_) return nullptr;
+    for (auto* p = o; p; p = p->parent_)
+      if (p->destroy_pending_) return nullptr;
+    return o;
   }
   std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
   while (!stack.empty()) {
     game_object* o = stack.back();
     stack.pop_back();
-    if (!o->active_in_hierarchy_) continue;
-    if (o->name_ == name_or_path && !o->destroy_pending_) return o;
+    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
+    if (o->name_ == name_or_path) return o;
     stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
   }
   return nullptr;
@@ -214,8 +217,8 @@ std::vector<game_object*> world::find_all_with_tag(std::string_view tag) const {
   while (!stack.empty()) {
     game_object* o = stack.back();
     stack.pop_back();
-    if (!o->active_in_hierarchy_) continue;
-    if (o->tag_ == tag && !o->destroy_pending_) out.push_back(o);
+    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
+    if (o->tag_ == tag) out.push_back(o);
     stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
   }
   return out;
@@ -226,8 +229,8 @@ game_object* world::find_with_tag(std::string_view tag) const {
   while (!stack.empty()) {
     game_object* o = stack.back();
     stack.pop_back();
-    if (!o->active_in_hierarchy_) continue;
-    if (o->tag_ == tag && !o->destroy_pending_) return o;
+    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
+    if (o->tag_ == tag) return o;
     stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
   }
   return nullptr;
