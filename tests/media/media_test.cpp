@@ -16,6 +16,15 @@ engine::audio_clip clip(float length) {
   return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{"bang", length});
 }
 
+/// A source on a new object, playing a clip of `length` seconds at `pitch`.
+audio_source& playing(testing_support::test_world& t, float length, float pitch) {
+  auto& s = t.w.create_object("speaker").add_component<audio_source>();
+  s.clip = clip(length);
+  s.set_pitch(pitch);
+  s.play();
+  return s;
+}
+
 TEST(AudioSource, VolumeIsClampedToZeroToOne) {
   testing_support::test_world t;
   auto& s = t.w.create_object("speaker").add_component<audio_source>();
@@ -37,10 +46,7 @@ TEST(AudioSource, IsPlayingEndsAfterLengthOverPitch) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.pitch);
     testing_support::test_world t;
-    auto& s = t.w.create_object("speaker").add_component<audio_source>();
-    s.clip = clip(1);
-    s.set_pitch(r.pitch);
-    s.play();
+    auto& s = playing(t, 1, r.pitch);
     EXPECT_TRUE(s.is_playing());
     EXPECT_FLOAT_EQ(s.time(), r.pitch < 0 ? 1.0f : 0.0f);
     t.run(r.playing_for - 0.05f, 0.05f);
@@ -65,10 +71,7 @@ TEST(AudioSource, ClipThatRanToItsEndStaysStoppedUntilPlayedAgain) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     testing_support::test_world t;
-    auto& s = t.w.create_object("speaker").add_component<audio_source>();
-    s.clip = clip(1);
-    s.set_pitch(r.first_pitch);
-    s.play();
+    auto& s = playing(t, 1, r.first_pitch);
     t.run(3, 0.05f);
     ASSERT_FALSE(s.is_playing());
     EXPECT_EQ(s.time(), 0.0f);
