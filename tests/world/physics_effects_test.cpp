@@ -100,4 +100,29 @@ TEST(SpawnBlood, PiecesStartAtTheSpawnerAndAreActivated) {
   }
 }
 
+// Away from the world origin the pieces still leave at the speed of their throw alone: they start
+// at rest, whatever the spawner's position.
+TEST(SpawnBlood, PiecesStartAtRestWhereverTheSpawnerStands) {
+  testing_support::test_world t;
+  auto& spawner = t.w.create_object("spawner");
+  spawner.transform().set_position({30, 5, -20});
+  auto& sb = spawner.add_component<game::spawn_blood>();
+  sb.power = 2;
+  sb.angle = 0.1f;
+  auto& b = t.w.create_object("piece", &spawner);
+  auto& rb = b.add_component<engine::rigidbody>();
+  rb.use_gravity = false;
+  rb.mass = 1;
+  b.add_component<engine::sphere_collider>().radius = 0.05f;
+  b.set_active(false);
+  sb.blood_boxes.emplace_back(&b);
+  t.frames(1);
+  sb.blood_spawining();
+  t.frames(1);
+  // Impulse f * d with f <= power and |d| <= |(angle, angle, 1 + angle)|, on a unit mass.
+  const float most = sb.power * vec3{sb.angle, sb.angle, 1 + sb.angle}.magnitude();
+  EXPECT_LE(rb.velocity().magnitude(), most + 1e-3f);
+  EXPECT_LE(distance(b.transform().position(), vec3{30, 5, -20}), 0.0867f + most * 0.02f);
+}
+
 }  // namespace

@@ -48,9 +48,8 @@ void spawn_blood::blood_spawining() {
     const float jz = rnd.range(-0.05f, 0.05f);
     bt.set_position(bt.position() + vec3{jx, jy, jz});
     auto* rb = b->get_component<engine::rigidbody>();
-    // The velocity before the throw is the spawner's world position taken as a velocity; the
-    // impulse below is what throws the piece out of the spawner.
-    if (rb) rb->set_velocity(self.position());
+    // The piece starts at rest: the impulse below alone throws it out of the spawner.
+    if (rb) rb->set_velocity(vec3::zero());
     b->set_active(true);
     const float f = rnd.range(0.0f, power);
     const float ax = rnd.range(-angle, angle);
