@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "game/world/destroy_object.h"
+#include "game/world/door.h"
 #include "game/world/find_destory_able_props.h"
 #include "game/world/recyle_inst.h"
 #include "game/world/shoot_handle.h"
 #include "platform/level/loader.h"
+#include "platform/physics/hinge_joint.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -45,6 +48,32 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   int bangs = 0;
   for (auto& e : t.events("sound")) bangs += e["clip"] == "explosion";
   EXPECT_GE(bangs, 1);
+}
+
+// The wooden door swings on its motor; once the shots burst it, its leaf (collider, renderer and
+// hinge gone, rigid body kept) stays where it stood instead of falling out of the world.
+TEST(ExampleLevel, WoodenDoorSwingsAndItsBurstLeafStaysPut) {
+  {
+    testing_support::test_world t;
+    auto r = engine::load_level(t.w, "levels/example.json");
+    ASSERT_TRUE(r.ok) << faults(r);
+    t.frames(1);
+    auto* leaf = t.w.find("wood_door");
+    ASSERT_NE(leaf, nullptr);
+    leaf->get_component<game::door>()->door_execute();
+    t.run(0.5f);
+    EXPECT_GT(std::abs(leaf->get_component<engine::hinge_joint>()->angle()), 20.0f);
+  }
+  testing_support::test_world t;
+  auto r = engine::load_level(t.w, "levels/example.json");
+  ASSERT_TRUE(r.ok) << faults(r);
+  auto* leaf = t.w.find("wood_door");
+  ASSERT_NE(leaf, nullptr);
+  const auto start = leaf->transform().position();
+  t.run(6.0f);
+  ASSERT_LT(leaf->get_component<game::destroy_object>()->strenght, 0) << "the test shooter bursts it";
+  EXPECT_EQ(leaf->get_component<engine::hinge_joint>(), nullptr);
+  EXPECT_LT(distance(leaf->transform().position(), start), 0.1f);
 }
 
 TEST(ExampleLevel, CursorOutsideItsPoolIsALevelFault) {
