@@ -17,10 +17,15 @@ std::string faults(const engine::load_result& r) {
   return s;
 }
 
+::testing::AssertionResult load_example(testing_support::test_world& t) {
+  auto r = engine::load_level(t.w, "levels/example.json");
+  if (r.ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults(r);
+}
+
 TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   testing_support::test_world t;
-  auto r = engine::load_level(t.w, "levels/example.json");
-  ASSERT_TRUE(r.ok) << faults(r);
+  ASSERT_TRUE(load_example(t));
   t.frames(1);
   auto* rycle = t.w.find_with_tag("rycle");
   ASSERT_NE(rycle, nullptr);
@@ -55,18 +60,16 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
 TEST(ExampleLevel, WoodenDoorSwingsAndItsBurstLeafStaysPut) {
   {
     testing_support::test_world t;
-    auto r = engine::load_level(t.w, "levels/example.json");
-    ASSERT_TRUE(r.ok) << faults(r);
+    ASSERT_TRUE(load_example(t));
+    ASSERT_NE(t.w.find("wood_door"), nullptr);
+    auto* swing = t.w.find("wood_door")->get_component<game::door>();
     t.frames(1);
-    auto* leaf = t.w.find("wood_door");
-    ASSERT_NE(leaf, nullptr);
-    leaf->get_component<game::door>()->door_execute();
+    swing->door_execute();
     t.run(0.5f);
-    EXPECT_GT(std::abs(leaf->get_component<engine::hinge_joint>()->angle()), 20.0f);
+    EXPECT_GT(std::abs(swing->Motor_door->angle()), 20.0f);
   }
   testing_support::test_world t;
-  auto r = engine::load_level(t.w, "levels/example.json");
-  ASSERT_TRUE(r.ok) << faults(r);
+  ASSERT_TRUE(load_example(t));
   auto* leaf = t.w.find("wood_door");
   ASSERT_NE(leaf, nullptr);
   const auto start = leaf->transform().position();
