@@ -90,6 +90,30 @@ TEST(AudioSource, ClipThatRanToItsEndStaysStoppedUntilPlayedAgain) {
   }
 }
 
+TEST(AudioSource, PlayWhilePlayingRestartsUnlessAPositionWasSet) {
+  struct row {
+    const char* name;
+    float pitch;
+    bool set_time;
+    float expected;  // position right after the second play
+  };
+  const row rows[] = {{"forward restarts at the start", 1, false, 0},
+                      {"backwards restarts at the end", -1, false, 2},
+                      {"a position set while playing is kept", 1, true, 1.5f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::test_world t;
+    auto& s = playing(t, 2, r.pitch);
+    t.run(0.6f, 0.05f);
+    s.set_pitch(r.pitch);  // a rebase mid-clip must not become the restart point
+    t.run(0.3f, 0.05f);
+    if (r.set_time) s.set_time(1.5f);
+    s.play();
+    EXPECT_NEAR(s.time(), r.expected, 1e-4f);
+    EXPECT_TRUE(s.is_playing());
+  }
+}
+
 TEST(AudioSource, LoopKeepsPlayingAndStopEnds) {
   testing_support::test_world t;
   auto& s = t.w.create_object("speaker").add_component<audio_source>();

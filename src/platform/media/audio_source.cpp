@@ -58,6 +58,9 @@ void audio_source::play() {
   if (!is_active_and_enabled()) return;
   settle();
   float len = clip ? clip->length : 0;
+  // Playing again while playing starts the clip over, unless a position was set for this play.
+  if (playing_ && !position_set_) start_position_ = 0;
+  position_set_ = false;
   if (pitch_ < 0 && start_position_ <= 0) start_position_ = len;
   if (!loop && pitch_ >= 0 && start_position_ >= len) start_position_ = 0;
   playing_ = true;
@@ -96,6 +99,7 @@ void audio_source::set_time(float seconds) {
   float len = clip ? clip->length : 0;
   start_position_ = mathf::clamp(seconds, 0.0f, len);
   start_time_ = now(world());
+  position_set_ = true;
 }
 
 void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {

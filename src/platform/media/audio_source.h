@@ -27,7 +27,8 @@ class audio_source : public component {
   void set_pitch(float p);
 
   /// Starts the clip from the current position (from its end when the pitch is negative and the
-  /// position is 0). A disabled source, or one on an inactive object, does not play.
+  /// position is 0); a source already playing starts over, unless set_time() gave it a position
+  /// since. A disabled source, or one on an inactive object, does not play.
   void play();
   void stop();
   void pause();
@@ -55,6 +56,7 @@ class audio_source : public component {
   float volume_ = 1;
   float pitch_ = 1;
   bool playing_ = false;
+  bool position_set_ = false;  // set_time() since the last play()
   float start_position_ = 0;
   double start_time_ = 0;
 };
