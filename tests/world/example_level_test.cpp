@@ -7,6 +7,7 @@
 #include "game/world/shoot_handle.h"
 #include "platform/level/loader.h"
 #include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -53,6 +54,21 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   int bangs = 0;
   for (auto& e : t.events("sound")) bangs += e["clip"] == "explosion";
   EXPECT_GE(bangs, 1);
+}
+
+// A player walking up to the wooden door looks at its wood, not its glass insert: the use action
+// answers "wood_door" only, so an insert at eye height would make E do nothing.
+TEST(ExampleLevel, WoodenDoorShowsWoodAtEyeHeight) {
+  testing_support::test_world t;
+  ASSERT_TRUE(load_example(t));
+  t.frames(1);
+  auto* cam = t.w.find_path("Vandrel_FPS_prefab/aim_bone/cam");
+  ASSERT_NE(cam, nullptr);
+  const float eye = cam->transform().position().y;
+  engine::raycast_hit hit;
+  ASSERT_TRUE(t.w.physics().raycast({-2, eye, 8}, {0, 0, 1}, 5, hit));
+  ASSERT_NE(hit.object, nullptr);
+  EXPECT_EQ(hit.object->tag(), "wood_door") << "at eye height " << eye;
 }
 
 // The wooden door swings on its motor; once the shots burst it, its leaf (collider, renderer and
