@@ -293,6 +293,22 @@ TEST(BasicControlsCallbacks, KeyboardAndMouseDriveStartedPerformedCanceled) {
   controls.Enable();
   frame({engine::key::Space}, 0.7);
   EXPECT_EQ(s.calls, std::vector<std::string>{"Jump:Started"}) << "removed from the rest at once";
+
+  // A handler that disposes of the whole asset while it is being updated.
+  struct disposing : player_receiver {
+    BasicControls* controls = nullptr;
+    void OnJump(const BasicControls::CallbackContext& c) override {
+      record("Jump", c);
+      if (c.phase == engine::input_action_phase::started) controls->Dispose();
+    }
+  } d;
+  d.controls = &controls;
+  controls.Player().SetCallbacks(&d);
+  frame({}, 0.8);
+  d.calls.clear();
+  frame({engine::key::Space, engine::key::W}, 0.9);  // Jump disposes; nothing is raised after it
+  EXPECT_EQ(d.calls, (std::vector<std::string>{"Move:Started", "Move:Performed", "Jump:Started"}));
+  EXPECT_THROW(controls.Player().Move(), std::logic_error);
 }
 
 TEST(BasicControlsAsset, DisposeDestroysTheAsset) {

@@ -882,6 +882,11 @@ BasicControls::BasicControls(std::string_view json_text) {
 BasicControls::~BasicControls() = default;
 
 void BasicControls::Dispose() {
+  // From a handler, the asset is still being updated: it lives on, unreachable, until this goes.
+  if (asset_ && asset_->updating()) {
+    asset_->retire();
+    disposed_ = std::move(asset_);
+  }
   asset_.reset();
   all_actions_.clear();
   m_PlayerActionsCallbackInterfaces.clear();

@@ -148,6 +148,7 @@ class BasicControls {
   const std::vector<InputAction*>& cached_actions() const;
 
   std::unique_ptr<engine::input_action_asset> asset_;
+  std::unique_ptr<engine::input_action_asset> disposed_;  // disposed of during its own update
   mutable std::vector<InputAction*> all_actions_;
 
   InputActionMap* m_Player = nullptr;

@@ -199,6 +199,7 @@ bool input_binding::matches(const input_binding& mask) const {
 bool input_action::enabled() const { return phase_ != input_action_phase::disabled; }
 
 void input_action::notify(action_event& e, input_action_phase phase, double time, int binding) {
+  if (map_->asset().retired()) return;
   callback_context ctx;
   ctx.action = this;
   ctx.phase = phase;
@@ -496,6 +497,11 @@ input_value input_action_asset::evaluate(const input_action_map& m, const input_
 }
 
 void input_action_asset::update(const input_state& in, double time) {
+  struct guard {
+    int& depth;
+    explicit guard(int& d) : depth(++d) {}
+    ~guard() { --depth; }
+  } g(updating_);
   for (auto& m : maps_) {
     if (!m->enabled()) continue;
     for (auto& a : m->actions_) {

@@ -203,6 +203,12 @@ class input_action_asset {
   /// Reads every enabled action's bindings from the keyboard and mouse state and raises the
   /// notifications of the changes.
   void update(const input_state& in, double time);
+  /// True while update() is raising notifications: an owner disposing of the asset from a
+  /// handler must keep it alive until update() returns.
+  bool updating() const { return updating_ > 0; }
+  /// Raises nothing more, for an owner that lets go of the asset from inside a handler.
+  void retire() { retired_ = true; }
+  bool retired() const { return retired_; }
 
  private:
   input_action_asset() = default;
@@ -211,6 +217,8 @@ class input_action_asset {
                        int& driver) const;
 
   std::string name_;
+  int updating_ = 0;
+  bool retired_ = false;
   std::vector<std::unique_ptr<input_action_map>> maps_;
   std::vector<input_control_scheme> schemes_;
 };
