@@ -258,6 +258,23 @@ TEST(Loader, IncludesMergeLayersAssetsTemplatesObjectsAndSettings) {
   EXPECT_EQ(w.settings().gravity, vec3(0, -5, 0));
 }
 
+// Children nested far deeper than any level needs (a generated or hostile file) are one fault, not a
+// stack overflow in any pass over the tree.
+TEST(Loader, ObjectsNestedTooDeepAreOneFault) {
+  const int depth = 50'000;
+  std::string text = R"({ "objects": [ )";
+  for (int i = 0; i < depth; ++i) text += R"({ "name": "n", "children": [ )";
+  text += R"({ "name": "leaf" })";
+  for (int i = 0; i < depth; ++i) text += " ] }";
+  text += " ] }";
+  loaded l(text);
+  EXPECT_FALSE(l.result.ok);
+  auto t = l.texts();
+  ASSERT_EQ(t.size(), 1u) << all_faults(l.result);
+  EXPECT_NE(t[0].find(": objects nest deeper than 200 levels"), std::string::npos) << t[0].substr(0, 200);
+  EXPECT_EQ(l.w.object_count(), 0u);
+}
+
 // One case per kind of fault: the level text and the exact message.
 struct fault_case {
   const char* what;

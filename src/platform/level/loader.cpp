@@ -622,15 +622,16 @@ class level_loader final : public load_context {
   // ---- building -----------------------------------------------------------------------------------
 
   /// Objects `j` builds with its children and template copies, saturating just past max_objects.
-  /// A template copying itself counts as one object here; the build reports the cycle.
-  std::size_t expanded_size(const json& j, std::map<std::string, std::size_t>& sizes) const {
-    if (!j.is_object()) return 1;
+  /// A template copying itself counts as one object here, and so does what nests deeper than
+  /// max_depth; the build reports both.
+  std::size_t expanded_size(const json& j, std::map<std::string, std::size_t>& sizes, int depth = 0) const {
+    if (!j.is_object() || depth >= max_depth) return 1;
     std::size_t n = 1;
     if (auto it = j.find("template"); it != j.end() && it->is_string()) {
       const std::string name = it->get<std::string>();
       if (auto t = templates_.find(name); t != templates_.end()) {
         auto [memo, fresh] = sizes.try_emplace(name, 1);  // 1 while it is being measured
-        if (fresh) memo->second = expanded_size(*t->second.body, sizes);
+        if (fresh) memo->second = expanded_size(*t->second.body, sizes, depth + 1);
         n = memo->second;
       } else {
         for (auto* e : existing_templates_)
@@ -638,7 +639,7 @@ class level_loader final : public load_context {
       }
     }
     if (auto it = j.find("children"); it != j.end() && it->is_array())
-      for (auto& c : *it) n = std::min(max_objects + 1, n + expanded_size(c, sizes));
+      for (auto& c : *it) n = std::min(max_objects + 1, n + expanded_size(c, sizes, depth + 1));
     return std::min(max_objects + 1, n);
   }
 
