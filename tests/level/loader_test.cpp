@@ -317,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"syntax", "{ \"objects\": [\n  { \"name\": \"a\" },\n  { \"name\" \"b\" } ] }",
                    "t.json: JSON syntax error at line 3, column 14: syntax error while parsing object separator - "
                    "unexpected string literal; expected ':'"},
+        fault_case{"number beyond double's range", "{ \"objects\": [\n  { \"name\": \"a\", \"position\": [0, -1e400, 0] } ] }",
+                   "t.json: JSON syntax error at line 2, column 34: number -1e400 is out of range"},
         fault_case{"duplicate key", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": 1, "hp": 2 } ] } ] })",
                    "t.json: duplicate key \"hp\" in objects/crate_3/components/probe: a key may appear once in an object"},
         fault_case{"templates multiplying", multiplying_templates(),

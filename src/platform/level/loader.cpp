@@ -71,6 +71,32 @@ std::string describe_parse_error(const std::string& text, const json::parse_erro
   return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
 }
 
+/// The parser reports a number beyond double's range ("number overflow parsing '1e400'") without a
+/// position: find the number outside strings to name its line and column.
+std::string describe_number_overflow(const std::string& text, const json::out_of_range& e) {
+  std::string what = e.what();
+  auto open = what.find('\'');
+  auto close = what.rfind('\'');
+  std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+  std::size_t line = 1, column = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!in_string && !number.empty() && text.compare(i, number.size(), number) == 0 &&
+        (i == 0 || std::string_view(" \t\r\n:,[").find(text[i - 1]) != std::string_view::npos))
+      return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": number " +
+             number + " is out of range";
+    if (in_string && c == '\\') {
+      ++i, column += 2;
+      continue;
+    }
+    if (c == '"') in_string = !in_string;
+    if (c == '\n') ++line, column = 1;
+    else ++column;
+  }
+  return "JSON syntax error: number " + number + " is out of range";
+}
+
 /// Watches a parse for a key written twice in one JSON object (the parser would keep the last one
 /// silently) and names where: the keys and list positions down to it, a list element shown by its
 /// "name" or "type" when it gave one before the duplicate.
@@ -321,6 +347,9 @@ class level_loader final : public load_context {
       file->doc = json::parse(text, std::ref(duplicates), true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
       fault(name, "", "", "", describe_parse_error(text, e));
+      return;
+    } catch (const json::out_of_range& e) {
+      fault(name, "", "", "", describe_number_overflow(text, e));
       return;
     }
     if (!duplicates.message().empty()) {
