@@ -97,37 +97,58 @@ std::string describe_number_overflow(const std::string& text, const json::out_of
   return "JSON syntax error: number " + number + " is out of range";
 }
 
-/// Watches a parse for a key written twice in one JSON object (the parser would keep the last one
-/// silently) and names where: the keys and list positions down to it, a list element shown by its
-/// "name" or "type" when it gave one before the duplicate.
+/// Builds the document while watching for a key written twice in one JSON object (the parser
+/// would keep the last one silently), and names where: the keys and list positions down to it, a
+/// list element shown by its "name" or "type" when it gave one before the duplicate. A SAX handler
+/// around the parser's plain document builder: the parser's callback variant rescans a list at the
+/// end of each element, which turns long lists quadratic.
 class duplicate_key_finder {
  public:
-  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: stack_.push_back({true}); break;
-      case json::parse_event_t::array_start: stack_.push_back({false}); break;
-      case json::parse_event_t::key: {
-        auto& f = stack_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second && message_.empty())
-          message_ = "duplicate key " + in_quotes(f.key) + (stack_.size() > 1 ? " in " + where() : "") +
-                     ": a key may appear once in an object";
-        break;
-      }
-      case json::parse_event_t::value:
-        if (!stack_.empty() && stack_.back().object && parsed.is_string() &&
-            (stack_.back().key == "name" || (stack_.back().key == "type" && stack_.back().label.empty())))
-          stack_.back().label = parsed.get<std::string>();
-        element_done();
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        stack_.pop_back();
-        element_done();
-        break;
-    }
-    return true;
+  explicit duplicate_key_finder(json& doc) : dom_(doc, true) {}
+
+  bool null() { return value(dom_.null()); }
+  bool boolean(bool v) { return value(dom_.boolean(v)); }
+  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+  bool number_float(json::number_float_t v, const json::string_t& s) { return value(dom_.number_float(v, s)); }
+  bool string(json::string_t& v) {
+    if (!stack_.empty() && stack_.back().object &&
+        (stack_.back().key == "name" || (stack_.back().key == "type" && stack_.back().label.empty())))
+      stack_.back().label = v;
+    return value(dom_.string(v));
   }
+  bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
+  bool start_object(std::size_t n) {
+    stack_.push_back({true});
+    return dom_.start_object(n);
+  }
+  bool key(json::string_t& k) {
+    auto& f = stack_.back();
+    f.key = k;
+    if (!f.keys.insert(f.key).second && message_.empty())
+      message_ = "duplicate key " + in_quotes(f.key) + (stack_.size() > 1 ? " in " + where() : "") +
+                 ": a key may appear once in an object";
+    return dom_.key(k);
+  }
+  bool end_object() {
+    stack_.pop_back();
+    element_done();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) {
+    stack_.push_back({false});
+    return dom_.start_array(n);
+  }
+  bool end_array() {
+    stack_.pop_back();
+    element_done();
+    return dom_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+    return dom_.parse_error(at, token, e);
+  }
+
   /// Empty when every object's keys were distinct.
   const std::string& message() const { return message_; }
 
@@ -139,6 +160,10 @@ class duplicate_key_finder {
     std::string label = {};  // the object's "name" (or "type") once read
     std::size_t index = 0;   // list position
   };
+  bool value(bool ok) {
+    element_done();
+    return ok;
+  }
   void element_done() {
     if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
   }
@@ -152,6 +177,7 @@ class duplicate_key_finder {
     }
     return out;
   }
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
   std::vector<frame> stack_;
   std::string message_;
 };
@@ -342,9 +368,9 @@ class level_loader final : public load_context {
     auto file = std::make_unique<source_file>();
     file->name = name;
     file->dir = dir;
-    duplicate_key_finder duplicates;
+    duplicate_key_finder duplicates(file->doc);
     try {
-      file->doc = json::parse(text, std::ref(duplicates), true, /*ignore_comments=*/true);
+      json::sax_parse(text, &duplicates, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
       fault(name, "", "", "", describe_parse_error(text, e));
       return;
