@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
@@ -307,8 +309,17 @@ image render_picture(const picture_scene& scene, int max_side) {
 
 void write_picture(const engine::world& w, const std::filesystem::path& file) {
   image img = render_picture(gather_picture(w));
-  if (!stbi_write_png(file.string().c_str(), img.width, img.height, 3, img.pixels.data(), img.width * 3))
-    throw std::runtime_error("cannot write the picture " + file.string());
+  // Encoded in memory and written here: stb's own file writer does not notice a failed write.
+  std::string png;
+  auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, img.width, img.height, 3, img.pixels.data(), img.width * 3))
+    throw std::runtime_error("cannot encode the picture " + file.string());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  if (out) out.close();
+  if (!out) throw std::runtime_error("cannot write the picture " + file.string());
 }
 
 }  // namespace app

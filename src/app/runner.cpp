@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "app/picture.h"
@@ -23,6 +24,7 @@ const char* level_names[] = {"info", "warning", "error"};
 
 std::int64_t frames_for(double seconds, double dt) {
   double n = std::ceil(seconds / dt - 1e-9);
+  if (!(n < 9e18)) return std::numeric_limits<std::int64_t>::max();  // too long to count; the caller refuses it
   return n < 0 ? 0 : static_cast<std::int64_t>(n);
 }
 }  // namespace
@@ -125,7 +127,10 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     }
     if (opt.picture) {
       std::filesystem::path p(*opt.picture);
-      if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+      std::error_code ec;
+      if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+      if (ec) throw input_error("--picture " + *opt.picture + ": cannot make the folder " + p.parent_path().string() +
+                                " (" + ec.message() + ")");
     }
 
     std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace

@@ -128,6 +128,8 @@ TEST(InputScript, MalformedLinesNameFileLineAndWhatWasExpected) {
       {"1 end\n2 hold W", 2, "nothing may follow the end line (line 1)"},
       {"1 end now", 1, "unexpected \"now\" after end"},
       {"nan hold W", 1, "expected a time in seconds"},
+      {"0.5 axis \"Mouse X\" 1e300 for 1", 1, "the value of axis \"Mouse X\" must be between -1000000 and 1000000"},
+      {"0.5 axis \"Mouse Y\" -3e38", 1, "the value of axis \"Mouse Y\" must be between -1000000 and 1000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -146,6 +148,7 @@ TEST(InputScript, MalformedLinesNameFileLineAndWhatWasExpected) {
 
 TEST(InputScript, MissingFileIsAnError) {
   EXPECT_THROW(engine::load_input_script("tests/levels/no_such.script"), engine::script_error);
+  EXPECT_THROW(engine::load_input_script("tests/levels"), engine::script_error);
   auto s = engine::load_input_script("tests/levels/app_walk.script");
   EXPECT_EQ(s.events.size(), 4u);
   EXPECT_EQ(s.end_time, 1.0);

@@ -13,6 +13,7 @@ namespace {
 // Frame times are sums of float steps: an event at 3.0 is due in the frame whose time reads
 // 2.9999999, not one frame later.
 constexpr double time_slack = 1e-6;
+constexpr double max_axis_value = 1e6;
 
 struct token {
   std::string text;
@@ -136,6 +137,10 @@ input_script parse_input_script(std::string_view text, const std::string& file) 
       auto v = line_parser::number(t[3].text);
       if (!v) p.fail("expected a number for the value of axis " + line_parser::quote(t[2].text) + ", got " +
                      line_parser::quote(t[3].text));
+      // Movement per frame: far beyond any mouse, and large values turn into infinite angles.
+      if (std::abs(*v) > max_axis_value)
+        p.fail("the value of axis " + line_parser::quote(t[2].text) + " must be between -1000000 and 1000000, got " +
+               line_parser::quote(t[3].text));
       ev.value = static_cast<float>(*v);
       if (t.size() > 4) {
         if (t[4].text != "for" || t[4].quoted)
@@ -168,6 +173,8 @@ input_script parse_input_script(std::string_view text, const std::string& file) 
 }
 
 input_script load_input_script(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw script_error(file.string(), 0, "is a folder, not an input script");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw script_error(file.string(), 0, "cannot read the input script");
   std::ostringstream ss;
