@@ -105,6 +105,12 @@ TEST(Nav, DestinationOffTheMeshGoesToTheNearestPointOnIt) {
   EXPECT_LT(a.destination().x, 10.0f);
   EXPECT_NEAR(a.destination().z, 2, 0.3f);
   EXPECT_NEAR(a.destination().y, 0, 0.2f);
+  // Far beyond the mesh (beyond Detour's tile numbers): no destination, the agent stays where it is.
+  engine::nav_mesh_agent& b = t.agent("other", {-3, 0, -3});
+  t.frames(1);
+  EXPECT_FALSE(b.set_destination({-1e20f, 0, 5}));
+  t.frames(10);
+  EXPECT_LT(flat_distance(b.transform().position(), {-3, 0, -3}), 0.01f);
   float took = t.walk(a, 10);
   EXPECT_LT(flat_distance(a.transform().position(), a.destination()), 0.2f) << engine::to_string(a.transform().position()) << engine::to_string(a.destination()) << a.remaining_distance();
   ASSERT_GT(took, 0);
@@ -117,7 +123,7 @@ TEST(Nav, AgentOffTheMeshReportsOnceAndStandsStill) {
     vec3 at;
   };
   for (auto c : {scene_case{"beside the floor", true, {40, 0, 40}}, scene_case{"no geometry at all", false, {0, 0, 0}},
-                 scene_case{"high above the floor", true, {0, 10, 0}}}) {
+                 scene_case{"high above the floor", true, {0, 10, 0}}, scene_case{"far out", true, {-1e20f, 0, 0}}}) {
     SCOPED_TRACE(c.name);
     nav_scene t;
     if (c.with_floor) t.floor();

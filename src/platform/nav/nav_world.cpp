@@ -86,6 +86,9 @@ struct nav_world::impl {
   /// Nearest walkable polygon and point within half extents `h`.
   dtPolyRef nearest(vec3 p, vec3 h, vec3& out) const {
     if (!query || !p.is_finite() || !h.is_finite()) return 0;
+    // The mesh lies within a million units of the origin; Detour turns the query box into tile
+    // numbers with int casts, which far-out points (1e20) overflow.
+    if (std::abs(p.x) > 1e6f || std::abs(p.y) > 1e6f || std::abs(p.z) > 1e6f) return 0;
     dtPolyRef ref = 0;
     float pt[3];
     if (dtStatusFailed(query->findNearestPoly(f3(p), f3(h), &filter, &ref, pt)) || !ref) return 0;
