@@ -285,12 +285,14 @@ TEST(Nav, LevelLoadBuildsTheMeshFromItsSettings) {
 TEST(Nav, BadLevelDataAndSettings) {
   nav_scene t;
   auto r = engine::load_level_text(t.w, R"({ "objects": [ { "name": "walker",
-    "components": [ { "type": "nav_mesh_agent", "radius": 0, "speed": -1, "avoidance_priority": 100 } ] } ] })",
+    "components": [ { "type": "nav_mesh_agent", "radius": 0, "speed": -1, "avoidance_priority": 100 } ] },
+    { "name": "giant", "components": [ { "type": "nav_mesh_agent", "radius": 1e7 } ] } ] })",
                                    "bad.json", ".");
   ASSERT_FALSE(r.ok);
   std::string all;
   for (auto& f : r.faults) all += f.text() + "\n";
-  for (const char* field : {"nav_mesh_agent.radius", "nav_mesh_agent.speed", "nav_mesh_agent.avoidance_priority"})
+  for (const char* field : {"walker nav_mesh_agent.radius", "walker nav_mesh_agent.speed",
+                            "walker nav_mesh_agent.avoidance_priority", "giant nav_mesh_agent.radius: must be at most 1000"})
     EXPECT_NE(all.find(field), std::string::npos) << all;
 
   // Settings set in code that Recast cannot work with: no mesh, an error, agents off the mesh.

@@ -89,6 +89,11 @@ struct nav_world::impl {
     // The mesh lies within a million units of the origin; Detour turns the query box into tile
     // numbers with int casts, which far-out points (1e20) overflow.
     if (std::abs(p.x) > 1e6f || std::abs(p.y) > 1e6f || std::abs(p.z) > 1e6f) return 0;
+    // A box reaching past the mesh finds nothing more there, and Detour walks every tile slot the
+    // box spans (an agent radius of 1e7 took minutes): keep it to what covers the whole mesh.
+    const vec3 c = (bmin + bmax) * 0.5f, half = (bmax - bmin) * 0.5f;
+    h = {std::min(h.x, std::abs(p.x - c.x) + half.x + 1), std::min(h.y, std::abs(p.y - c.y) + half.y + 1),
+         std::min(h.z, std::abs(p.z - c.z) + half.z + 1)};
     dtPolyRef ref = 0;
     float pt[3];
     if (dtStatusFailed(query->findNearestPoly(f3(p), f3(h), &filter, &ref, pt)) || !ref) return 0;
@@ -98,9 +103,8 @@ struct nav_world::impl {
   /// Nearest point anywhere on the mesh: first close by, then within extents that cover it all.
   dtPolyRef nearest_anywhere(vec3 p, vec3& out) const {
     if (dtPolyRef r = nearest(p, {2, 4, 2}, out)) return r;
-    vec3 c = (bmin + bmax) * 0.5f, half = (bmax - bmin) * 0.5f;
-    vec3 h{std::abs(p.x - c.x) + half.x + 1, std::abs(p.y - c.y) + half.y + 1, std::abs(p.z - c.z) + half.z + 1};
-    return nearest(p, h, out);
+    const float all = std::numeric_limits<float>::max();  // cut down to the box that covers the mesh
+    return nearest(p, {all, all, all}, out);
   }
 
   static float agent_radius(const nav_mesh_agent& a) { return std::max(0.01f, finite_or(a.radius, 0.5f)); }

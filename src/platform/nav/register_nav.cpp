@@ -7,6 +7,8 @@
 namespace engine {
 
 namespace {
+constexpr float max_agent_radius = 1000;
+
 void positive(field_faults& f, const char* field, float v) {
   if (!std::isfinite(v) || v <= 0) f.add(field, "must be a number greater than 0, got " + std::to_string(v));
 }
@@ -33,6 +35,10 @@ void register_nav_components(component_registry& reg) {
         non_negative(f, "acceleration", a.acceleration);
         non_negative(f, "stopping_distance", a.stopping_distance);
         positive(f, "radius", a.radius);
+        // The crowd searches a box a few radii wide, tile by tile, whenever an agent joins.
+        if (a.radius > max_agent_radius)
+          f.add("radius", "must be at most " + std::to_string(static_cast<int>(max_agent_radius)) + ", got " +
+                              std::to_string(a.radius));
         positive(f, "height", a.height);
         if (!std::isfinite(a.base_offset)) f.add("base_offset", "must be a finite number");
         if (a.avoidance_priority < 0 || a.avoidance_priority > 99)
