@@ -469,6 +469,8 @@ TEST(Physics, ValidatorsReportDegenerateSizes) {
       {"rigidbody", [](component& c) { static_cast<rigidbody&>(c).mass = 0; }, "mass"},
       {"rigidbody", [](component& c) { static_cast<rigidbody&>(c).mass = NAN; }, "mass"},
       {"character_controller", [](component& c) { static_cast<character_controller&>(c).radius = 0; }, "radius"},
+      {"character_controller", [](component& c) { static_cast<character_controller&>(c).step_offset = 1e20f; }, "step_offset"},
+      {"character_controller", [](component& c) { static_cast<character_controller&>(c).height = 1e20f; }, "height"},
       {"wheel_collider", [](component& c) { static_cast<wheel_collider&>(c).radius = -0.1f; }, "radius"},
       {"hinge_joint", [](component& c) { static_cast<hinge_joint&>(c).axis = {}; }, "axis"},
       {"mesh_collider", [](component& c) { static_cast<mesh_collider&>(c).shape = "blob"; }, "shape"},

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/level/registry.h"
 #include "platform/physics/character_controller.h"
@@ -11,6 +12,8 @@
 namespace engine {
 
 namespace {
+constexpr float max_controller_length = 1e6f;
+
 bool finite(vec3 v) { return v.is_finite(); }
 
 void positive(field_faults& f, const char* field, float v) {
@@ -125,6 +128,12 @@ void register_physics_components(component_registry& reg) {
         non_negative(f, "height", c.height);
         non_negative(f, "step_offset", c.step_offset);
         non_negative(f, "skin_width", c.skin_width);
+        // The moves sweep the capsule these lengths in single precision, whose squares overflow past
+        // about 1e19 and turn the controller's position into NaN.
+        for (auto [field, v] : {std::pair{"radius", c.radius}, std::pair{"height", c.height},
+                                std::pair{"step_offset", c.step_offset}, std::pair{"skin_width", c.skin_width}})
+          if (v > max_controller_length)
+            f.add(field, "must be at most 1000000, got " + std::to_string(v));
         if (!std::isfinite(c.slope_limit) || c.slope_limit < 0 || c.slope_limit > 180)
           f.add("slope_limit", "must be degrees in [0, 180], got " + std::to_string(c.slope_limit));
         finite_vec(f, "center", c.center);
