@@ -61,7 +61,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
   sec_opt->excludes(frames_opt);
   run->add_option("--dt", dt_text, "seconds per frame, a number or a fraction (default 1/60)");
-  run->add_option("--seed", ro.seed, "seed of the world's random source (default 1)");
+  run->add_option("--seed", ro.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
   run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md)");
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
@@ -79,7 +79,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   play_options po;
   auto* play = cli.add_subcommand("play", "play a level in a window");
   play->add_option("LEVEL", po.level, "level file (JSON)")->required();
-  play->add_option("--seed", po.seed, "seed of the world's random source (default 1)");
+  play->add_option("--seed", po.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
   play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
   play->add_option("--settings", po.settings, "persistent settings file");
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 #include "app/picture.h"
 #include "app/trace_log.h"
@@ -87,7 +88,12 @@ int check_level_file(const std::string& level, std::ostream& out, std::ostream& 
 
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
-    if (!(opt.dt > 0) || opt.dt > 10) throw input_error("--dt must be a number of seconds in (0, 10], got " + std::to_string(opt.dt));
+    // Below a tenth of a millisecond the step rounds away in single precision time.
+    if (!(opt.dt >= 1e-4) || opt.dt > 10) {
+      std::ostringstream got;
+      got << opt.dt;
+      throw input_error("--dt must be a number of seconds from 0.0001 to 10, got " + got.str());
+    }
     if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
       throw input_error("--seconds must be a number of at least 0");
     if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");

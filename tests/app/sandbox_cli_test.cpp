@@ -113,6 +113,8 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
       {{"run", "tests/levels/app_basic.json", "--seconds", "1", "--frames", "3"}, "excludes"},
       {{"run", "tests/levels/app_basic.json", "--dt", "fast"}, "--dt"},
       {{"run", "tests/levels/app_basic.json", "--dt", "0"}, "--dt"},
+      {{"run", "tests/levels/app_basic.json", "--dt", "1e-300"}, "--dt must be a number of seconds from 0.0001 to 10, got 1e-300"},
+      {{"run", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "-1"}, "--seconds"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "1e300"}, "the run is too long"},
       {{"run", "tests/levels/app_basic.json", "--script", "tests/levels"}, "tests/levels:0: is a folder"},
