@@ -208,6 +208,25 @@ TEST(Shots, WoodPropIsPushedWithTheFullDamageAndLosesHealth) {
   EXPECT_EQ(dmg[0]["value"], 70);
 }
 
+// A prop broken by the first shot of a pass is removed at the end of the frame, colliders included:
+// the later shots of the same pass still hit it and break it again.
+TEST(Shots, PropBrokenEarlyInAPassStillTakesTheLaterShots) {
+  shot_scene s;
+  auto& o = s.make_target("wood", true);
+  auto& crate = o.add_component<game::destory_simple>();
+  crate.current_health = 10;
+  crate.break_sound = world_testing::clip("crate_break");
+  crate.destroy_colliders.emplace_back(&o);
+  s.start();
+  s.t.lines.clear();
+  for (int i = 0; i < 3; ++i) s.queue->register_shoot({0, 0, 0}, {0, 0, 1}, 30);
+  s.t.frames(1, dt);
+  int breaks = 0;
+  for (auto& e : s.t.events("sound")) breaks += e["clip"] == "crate_break";
+  EXPECT_EQ(breaks, 3);
+  EXPECT_EQ(s.t.events("shot").size(), 3u);
+}
+
 TEST(Shots, LeverOnTheHitBodyIsThrownWithoutEffect) {
   shot_scene s;
   auto& body = s.t.w.create_object("lever_body");
