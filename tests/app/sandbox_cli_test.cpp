@@ -77,6 +77,9 @@ TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
   ASSERT_EQ(r.code, 0) << r.err;
   auto events = read_trace(trace);
   ASSERT_FALSE(events.empty());
+  // The first scene is announced before what its objects do as they load.
+  EXPECT_EQ(events.front()["event"], "scene");
+  EXPECT_EQ(events.front()["mode"], "first");
   int watches = 0;
   for (auto& e : events) {
     ASSERT_TRUE(e.contains("frame") && e.contains("t") && e.contains("event") && e.contains("object")) << e.dump();

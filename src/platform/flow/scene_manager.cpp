@@ -255,12 +255,13 @@ bool scene_manager::open_first(const std::filesystem::path& level_file) {
   load_table_near(level_file);
   std::string name = scene_for_file(level_file).value_or(level_file.stem().string());
   world_.set_scene_name(name);  // listeners of the load see the scene's name
+  // As for later scenes, the scene event comes before what its objects do as they wake.
+  world_.trace().emit("scene", std::string_view(), {{"name", name}, {"mode", "first"}, {"file", level_file.string()}});
   auto r = load_level(world_, level_file);
   if (!r.ok) {
     world_.log(log_level::error, level_file.string() + " does not load:" + fault_list(r));
     return false;
   }
-  world_.trace().emit("scene", std::string_view(), {{"name", name}, {"mode", "first"}, {"file", level_file.string()}});
   return true;
 }
 
