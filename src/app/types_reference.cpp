@@ -32,6 +32,7 @@ std::string holds(const engine::component_registry& reg, const engine::field_des
 
 void write_type(const engine::component_registry& reg, const engine::component_type& t, std::ostream& out) {
   out << "\n## `" << t.name << "`" << (t.create ? "" : " (record)") << "\n\n";
+  if (t.one_per_object) out << "An object holds at most one.\n\n";
   if (t.fields.empty()) {
     out << "No fields.\n";
     return;

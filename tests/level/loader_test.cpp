@@ -33,6 +33,8 @@ struct part : component {};
 struct wheel : part {
   float radius = 1;
 };
+// A body-like type an object may hold once.
+struct solo : component {};
 struct axle {
   ref<part> left;
   bool motor = false;
@@ -65,6 +67,7 @@ const component_registry& registry() {
         .field("skin", &probe::skin)
         .field("mask", &probe::mask);
     r->add<wheel>("wheel").field("radius", &wheel::radius);
+    r->add<solo>("solo").one_per_object();
     r->add_record<axle>("axle").field("left", &axle::left).field("motor", &axle::motor);
     r->add<holder>("holder")
         .field("any_part", &holder::any_part)
@@ -324,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"templates multiplying", multiplying_templates(),
                    "t.json: templates/t6: the level would build more than 1000000 objects (templates copied inside "
                    "templates multiply); this one alone builds more than 1000000"},
+        fault_case{"second of a one-per-object type", R"({ "objects": [ { "name": "crate", "components": [ { "type": "solo" }, { "type": "probe" }, { "type": "solo" } ] } ] })",
+                   "t.json: objects/crate solo: an object holds one solo; this is a second one"},
         fault_case{"wrong type", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": "250" } ] } ] })",
                    "t.json: objects/crate_3 probe.hp: expected an integer, got \"250\""},
         fault_case{"wrong type in a list", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "list": ["@.", 3] } ] } ] })",

@@ -1312,6 +1312,10 @@ class level_loader final : public load_context {
   void run_validators() {
     for (auto* c : comps_) {
       const component_type* t = c->type();
+      if (t && t->one_per_object) {
+        if (c->object().get_component(t->name) != c)
+          report_component_fault(*c, "", "an object holds one " + t->name + "; this is a second one");
+      }
       if (!t || t->validators.empty()) continue;
       field_faults ff;
       try {

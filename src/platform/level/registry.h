@@ -107,6 +107,8 @@ struct component_type {
   std::vector<field_desc> fields;
   /// Checks of loaded values (degenerate sizes and the like), run by the loader after loading.
   std::vector<std::function<void(const component&, field_faults&)>> validators;
+  /// At most one component of this type on an object (a body, a character mover).
+  bool one_per_object = false;
   const field_desc* find_field(std::string_view n) const {
     for (auto& f : fields)
       if (f.name == n) return &f;
@@ -124,6 +126,11 @@ class type_builder {
   type_builder& field(std::string name, M T::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
+  /// Level data may give an object at most one component of this type.
+  type_builder& one_per_object() {
+    type_.one_per_object = true;
+    return *this;
+  }
   type_builder& validate(std::function<void(const T&, field_faults&)> fn) {
     type_.validators.push_back([fn = std::move(fn)](const component& c, field_faults& f) {
       fn(static_cast<const T&>(c), f);

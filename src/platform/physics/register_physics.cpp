@@ -39,6 +39,7 @@ bool T::*trigger_flag() {
 /// Component types of the physics layer.
 void register_physics_components(component_registry& reg) {
   reg.add<rigidbody>("rigidbody")
+      .one_per_object()
       .field("mass", &rigidbody::mass)
       .field("drag", &rigidbody::drag)
       .field("angular_drag", &rigidbody::angular_drag)
@@ -117,6 +118,7 @@ void register_physics_components(component_registry& reg) {
       });
 
   reg.add<character_controller>("character_controller")
+      .one_per_object()
       .field("radius", &character_controller::radius)
       .field("height", &character_controller::height)
       .field("center", &character_controller::center)
