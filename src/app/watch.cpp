@@ -1,5 +1,7 @@
 #include "app/watch.h"
 
+#include <optional>
+
 #include "app/json_text.h"
 
 #include "platform/level/registry.h"
@@ -49,6 +51,29 @@ nlohmann::json descend(nlohmann::json v, const std::vector<std::string>& sub) {
     }
   }
   return v;
+}
+
+/// Why the keys below a field can never name a part of its value, or nothing when they may: an
+/// object's keys are fixed by its declaration; list positions may come and go while the run goes on.
+std::optional<std::string> sub_problem(nlohmann::json v, const watch_path& s) {
+  std::string at = s.field;
+  for (auto& k : s.sub) {
+    if (v.is_array()) {
+      if (k.find_first_not_of("0123456789") != std::string::npos)
+        return at + " is a list: below it come positions (0, 1, ...), not \"" + k + "\"";
+      return std::nullopt;  // the elements of a list are not known before the run
+    }
+    if (!v.is_object()) return at + " is " + (v.is_null() ? std::string("null") : "a " + std::string(v.type_name())) +
+                               ": there is nothing named \"" + k + "\" below it";
+    if (!v.contains(k)) {
+      std::vector<std::string> keys;
+      for (auto& [key, value] : v.items()) keys.push_back(key);
+      return at + " has no \"" + k + "\"; known: " + join_names(keys);
+    }
+    v = nlohmann::json(v[k]);
+    at += "." + k;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -104,6 +129,17 @@ watcher::watcher(engine::world& w, std::vector<watch_path> paths) : w_(w), paths
       }
       if (o && !o->get_component(s.type))
         throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
+    }
+    if (o && !s.sub.empty()) {
+      nlohmann::json whole;
+      if (s.type == "transform") {
+        whole = object_value(*o, s.field);
+      } else {
+        engine::component* c = o->get_component(s.type);
+        const auto* f = c->type()->find_field(s.field);
+        whole = f->codec->save(f->access(c));
+      }
+      if (auto problem = sub_problem(std::move(whole), s)) throw watch_error("--watch " + s.text + ": " + *problem);
     }
     // An object of a later scene is not there yet: the watch reads null until it appears.
     if (!o) notes_.push_back("--watch " + s.text + ": no object at path \"" + s.path +

@@ -137,6 +137,10 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.spin"},
        "transform has no field \"spin\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball"}, "expected PATH#type.field"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volume.x"},
+       "volume is a number: there is nothing named \"x\" below it"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "player#transform.position.x"},
+       "position is a list: below it come positions (0, 1, ...), not \"x\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
       {{"types", "dor"}, "no component type \"dor\" (nearest known: \"door\")"},
   };
