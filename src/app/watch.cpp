@@ -38,13 +38,27 @@ nlohmann::json object_value(const engine::game_object& o, const std::string& fie
   return nullptr;
 }
 
+/// A list position as written after a field: digits only, short enough to read as a number.
+bool is_position(const std::string& k) {
+  return !k.empty() && k.size() < 9 && k.find_first_not_of("0123456789") == std::string::npos;
+}
+
+/// The watched field's whole value (before the keys below it), null when the object lacks it.
+nlohmann::json field_value(const engine::game_object& o, const watch_path& s) {
+  if (s.type == "transform") return object_value(o, s.field);
+  engine::component* c = o.get_component(s.type);
+  if (!c || !c->type()) return nullptr;
+  const auto* f = c->type()->find_field(s.field);
+  if (!f) return nullptr;
+  return f->codec->save(f->access(c));
+}
+
 /// Walks ".a.b" or ".0" below a saved value; null where the value has no such part.
 nlohmann::json descend(nlohmann::json v, const std::vector<std::string>& sub) {
   for (auto& k : sub) {
     if (v.is_object() && v.contains(k)) {
       v = nlohmann::json(v[k]);
-    } else if (v.is_array() && !k.empty() && k.find_first_not_of("0123456789") == std::string::npos &&
-               k.size() < 9 && std::stoul(k) < v.size()) {
+    } else if (v.is_array() && is_position(k) && std::stoul(k) < v.size()) {
       v = nlohmann::json(v[std::stoul(k)]);
     } else {
       return nullptr;
@@ -59,8 +73,7 @@ std::optional<std::string> sub_problem(nlohmann::json v, const watch_path& s) {
   std::string at = s.field;
   for (auto& k : s.sub) {
     if (v.is_array()) {
-      if (k.find_first_not_of("0123456789") != std::string::npos)
-        return at + " is a list: below it come positions (0, 1, ...), not \"" + k + "\"";
+      if (!is_position(k)) return at + " is a list: below it come positions (0, 1, ...), not \"" + k + "\"";
       return std::nullopt;  // the elements of a list are not known before the run
     }
     if (!v.is_object()) return at + " is " + (v.is_null() ? std::string("null") : "a " + std::string(v.type_name())) +
@@ -130,17 +143,8 @@ watcher::watcher(engine::world& w, std::vector<watch_path> paths) : w_(w), paths
       if (o && !o->get_component(s.type))
         throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
     }
-    if (o && !s.sub.empty()) {
-      nlohmann::json whole;
-      if (s.type == "transform") {
-        whole = object_value(*o, s.field);
-      } else {
-        engine::component* c = o->get_component(s.type);
-        const auto* f = c->type()->find_field(s.field);
-        whole = f->codec->save(f->access(c));
-      }
-      if (auto problem = sub_problem(std::move(whole), s)) throw watch_error("--watch " + s.text + ": " + *problem);
-    }
+    if (o && !s.sub.empty())
+      if (auto problem = sub_problem(field_value(*o, s), s)) throw watch_error("--watch " + s.text + ": " + *problem);
     // An object of a later scene is not there yet: the watch reads null until it appears.
     if (!o) notes_.push_back("--watch " + s.text + ": no object at path \"" + s.path +
                              "\" in the first scene; it reads null until one appears");
@@ -158,13 +162,7 @@ engine::game_object* watcher::find(const watch_path& s) const {
 nlohmann::json watcher::value(std::size_t i) const {
   const auto& s = paths_[i];
   auto* o = find(s);
-  if (!o) return nullptr;
-  if (s.type == "transform") return descend(object_value(*o, s.field), s.sub);
-  engine::component* c = o->get_component(s.type);
-  if (!c || !c->type()) return nullptr;
-  const auto* f = c->type()->find_field(s.field);
-  if (!f) return nullptr;
-  return descend(f->codec->save(f->access(c)), s.sub);
+  return o ? descend(field_value(*o, s), s.sub) : nullptr;
 }
 
 void watcher::emit() {

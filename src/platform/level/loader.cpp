@@ -488,22 +488,17 @@ class level_loader final : public load_context {
            std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
   }
 
-  bool positive_number(const source_file& f, const std::string& field, const json& v, float& out) {
-    if (!fits_float(v) || v.get<double>() <= 0) {
-      fault(f, "", "", field, "expected a positive number, got " + codecs::describe_json(v));
-      return false;
-    }
-    out = v.get<float>();
-    return true;
-  }
-
-  /// A number of at least 0 and, when `below` is given, less than it.
-  bool non_negative_number(const source_file& f, const std::string& field, const json& v, float& out,
-                           std::optional<int> below = std::nullopt) {
-    if (!fits_float(v) || v.get<double>() < 0 || (below && v.get<double>() >= *below)) {
-      fault(f, "", "", field,
-            std::string("expected a number of 0 or more") + (below ? " and below " + std::to_string(*below) : "") +
-                ", got " + codecs::describe_json(v));
+  /// A setting's number: above 0, or with `zero_allowed` at least 0 and, when `below` is given,
+  /// less than it. False, with the fault reported, otherwise.
+  bool number_setting(const source_file& f, const std::string& field, const json& v, float& out,
+                      bool zero_allowed = false, std::optional<int> below = std::nullopt) {
+    const bool ok = fits_float(v) && (zero_allowed ? v.get<double>() >= 0 : v.get<double>() > 0) &&
+                    !(below && v.get<double>() >= *below);
+    if (!ok) {
+      const std::string expected = !zero_allowed ? std::string("a positive number")
+                                                 : "a number of 0 or more" +
+                                                       (below ? " and below " + std::to_string(*below) : std::string());
+      fault(f, "", "", field, "expected " + expected + ", got " + codecs::describe_json(v));
       return false;
     }
     out = v.get<float>();
@@ -520,8 +515,8 @@ class level_loader final : public load_context {
         keys_of({"agent_radius", "agent_height", "agent_climb", "agent_max_slope", "cell_size", "cell_height"});
     for (auto& [k, v] : j.items()) {
       std::string field = "settings." + k;
-      if (k == "fixed_delta_time") positive_number(f, field, v, settings_.fixed_delta_time);
-      else if (k == "maximum_delta_time") positive_number(f, field, v, settings_.maximum_delta_time);
+      if (k == "fixed_delta_time") number_setting(f, field, v, settings_.fixed_delta_time);
+      else if (k == "maximum_delta_time") number_setting(f, field, v, settings_.maximum_delta_time);
       else if (k == "gravity") {
         try {
           codecs::vec3_codec().load(&settings_.gravity, v, *this, false);
@@ -549,9 +544,9 @@ class level_loader final : public load_context {
           // A radius of 0 skips the erosion from walls, a climb of 0 allows no steps, a slope of 0
           // only flat ground; height and cells need a size.
           if (!dst) fault(f, "", "", nf, "unknown setting" + nearest_hint(nk, nav_keys));
-          else if (dst == &n.agent_radius || dst == &n.agent_climb) non_negative_number(f, nf, nv, *dst);
-          else if (dst == &n.agent_max_slope) non_negative_number(f, nf, nv, *dst, 90);
-          else positive_number(f, nf, nv, *dst);
+          else if (dst == &n.agent_radius || dst == &n.agent_climb) number_setting(f, nf, nv, *dst, true);
+          else if (dst == &n.agent_max_slope) number_setting(f, nf, nv, *dst, true, 90);
+          else number_setting(f, nf, nv, *dst);
         }
       } else {
         fault(f, "", "", field, "unknown setting" + nearest_hint(k, keys));
@@ -689,8 +684,7 @@ class level_loader final : public load_context {
         if (fresh) memo->second = expanded_size(*t->second.body, sizes, depth + 1);
         n = memo->second;
       } else {
-        for (auto* e : existing_templates_)
-          if (e->name() == name) n = subtree_size(*e);
+        if (const game_object* e = loaded_template(name)) n = subtree_size(*e);
       }
     }
     if (auto it = j.find("children"); it != j.end() && it->is_array())
@@ -762,8 +756,7 @@ class level_loader final : public load_context {
       if (!r) fault(f, loc, "", "template", "template " + in_quotes(name) + " could not be built");
       return r;
     }
-    for (auto* t : existing_templates_)
-      if (t->name() == name) return t;
+    if (const game_object* t = loaded_template(name)) return t;
     std::vector<std::string> names(template_order_.begin(), template_order_.end());
     for (auto* t : existing_templates_) names.push_back(t->name());
     fault(f, loc, "", "template", "unknown template " + in_quotes(name) + nearest_hint(name, names));
@@ -848,6 +841,13 @@ class level_loader final : public load_context {
       }
     }
     return o;
+  }
+
+  /// A template an earlier load left in the world, by name (the first of that name), or null.
+  game_object* loaded_template(std::string_view name) const {
+    for (auto* t : existing_templates_)
+      if (t->name() == name) return t;
+    return nullptr;
   }
 
   static std::size_t subtree_size(const game_object& o) {
@@ -1209,8 +1209,7 @@ class level_loader final : public load_context {
       std::string_view name = first.substr(9);
       game_object* root = nullptr;
       if (auto it = templates_.find(name); it != templates_.end()) root = it->second.root;
-      for (auto* t : existing_templates_)
-        if (!root && t->name() == name) root = t;
+      if (!root) root = loaded_template(name);
       if (!root) {
         std::vector<std::string> names(template_order_.begin(), template_order_.end());
         error = "there is no template " + in_quotes(name) + nearest_hint(name, names);
