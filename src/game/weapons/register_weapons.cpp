@@ -2,6 +2,8 @@
 #include "platform/level/registry.h"
 
 namespace game {
+void register_special_weapons(engine::component_registry& reg);
+
 /// Component types of this subsystem.
-void register_weapons_components(engine::component_registry& /*reg*/) {}
+void register_weapons_components(engine::component_registry& reg) { register_special_weapons(reg); }
 }  // namespace game
