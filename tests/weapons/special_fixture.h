@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/player/vandrel_fps_controller.h"
 #include "game/world/find_destory_able_props.h"
 #include "game/world/physics_api.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
 #include "game/world/door.h"

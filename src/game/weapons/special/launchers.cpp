@@ -70,7 +70,7 @@ void magazine_weapon::finish_reload() {
 
 // --- grenade launcher -------------------------------------------------------------------------
 
-void grenade_launcher::update() {
+void grenade_launcher::weapon_tick() {
   Input_Status();
   copy_magazine_flags();
   if (auto* c = controller()) walking_side = c->walking_side;
@@ -133,7 +133,7 @@ engine::routine grenade_launcher::reload_start() {
 
 // --- rocket launcher --------------------------------------------------------------------------
 
-void rocket_launcher::update() {
+void rocket_launcher::weapon_tick() {
   Input_Status();
   copy_magazine_flags();
   fire_gate();
@@ -172,7 +172,7 @@ engine::routine rocket_launcher::reload_start() {
 
 // --- flamethrower -----------------------------------------------------------------------------
 
-void flamethrower::update() {
+void flamethrower::weapon_tick() {
   Input_Status();
   copy_magazine_flags();
   decay_bolt(Power_bolt, 0.05f);

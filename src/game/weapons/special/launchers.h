@@ -9,10 +9,10 @@
 
 namespace game {
 
-class magazine_weapon : public special_weapon {
+class magazine_weapon : public special_weapon, public weapon_magazine {
  public:
-  // --- authored ---
-  int magazine_max = 0, magazine_current = 0, stored_bullets = 0;
+  // --- authored (and magazine_current, stored_bullets) ---
+  int magazine_max = 0;
   float firerate = 0;      // seconds between rounds in automatic mode
   bool full_auto = false;  // keep firing while the button is held
   engine::audio_clip reload_sound;
@@ -28,6 +28,7 @@ class magazine_weapon : public special_weapon {
     in_reload = false;
     in_shoot = false;
   }
+  weapon_magazine* magazine() override { return this; }
   void start_weapon() override;
   /// As the others' easing, with the idle rest position during a reload.
   void cam_equipment() override;
@@ -63,7 +64,7 @@ class grenade_launcher : public magazine_weapon {
   float Power_bolt = 0;
   bool walking_side = false;
 
-  void update() override;
+  void weapon_tick() override;
   void turn_off_weapon() override;
   void cam_equipment() override;
   std::string_view state_parameter() const override { return "grenade_launcher"; }
@@ -81,7 +82,7 @@ class rocket_launcher : public magazine_weapon {
   engine::object_ref rocket;          // the projectile template (rocket_itself fits)
   engine::object_ref default_rocket;  // the rocket shown in the tube
 
-  void update() override;
+  void weapon_tick() override;
   std::string_view state_parameter() const override { return "rocket_launcher"; }
 
  protected:
@@ -100,7 +101,7 @@ class flamethrower : public magazine_weapon {
   engine::object_ref flamethrower_defaul_sound;  // active while the weapon is in use
   float Power_bolt = 0;
 
-  void update() override;
+  void weapon_tick() override;
   void turn_off_weapon() override;
   void cam_equipment() override;
   std::string_view state_parameter() const override { return "flamethrower"; }

@@ -5,7 +5,7 @@
 
 namespace game {
 
-void melee_weapon::update() {
+void melee_weapon::weapon_tick() {
   Input_Status();
   copy_player_flags();
   if (button_shoot && !in_shoot && !running) {

@@ -19,7 +19,7 @@ class melee_weapon : public special_weapon {
   engine::audio_clip hit_sound;  // authored as axe_hit_sound / crowbar_hit_sound
   engine::object_ref hit_collider;
 
-  void update() override;
+  void weapon_tick() override;
   std::string_view state_parameter() const override { return row().parameter; }
 
  protected:

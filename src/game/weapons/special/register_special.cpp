@@ -13,70 +13,64 @@ namespace {
 using engine::field_role;
 using engine::type_builder;
 
-/// Declares a field inherited from a base class under type T.
-template <class T, class M, class B>
-void inherited(type_builder<T>& b, std::string name, M B::*member, field_role role = field_role::authored) {
-  b.field(std::move(name), static_cast<M T::*>(member), role);
-}
-
 /// The fields every special weapon has: player, animator, camera rest positions, and the state
 /// the frame step keeps.
 template <class T>
 void weapon_fields(type_builder<T>& b) {
-  inherited(b, "player", &special_weapon::player);
-  inherited(b, "ani", &special_weapon::ani);
-  inherited(b, "Cam", &special_weapon::Cam);
-  inherited(b, "idle_cam", &special_weapon::idle_cam);
-  inherited(b, "aim_cam", &special_weapon::aim_cam);
-  inherited(b, "run_cam", &special_weapon::run_cam);
-  inherited(b, "_3rd_view_cam", &special_weapon::_3rd_view_cam);
-  inherited(b, "Shoot_start_point", &special_weapon::Shoot_start_point);
-  inherited(b, "Clip_on_point", &special_weapon::Clip_on_point);
-  inherited(b, "button_shoot", &special_weapon::button_shoot, field_role::state);
-  inherited(b, "button_aim", &special_weapon::button_aim, field_role::state);
-  inherited(b, "running", &special_weapon::running, field_role::state);
-  inherited(b, "walking", &special_weapon::walking, field_role::state);
-  inherited(b, "duck_walk", &special_weapon::duck_walk, field_role::state);
-  inherited(b, "cam_toggled", &special_weapon::cam_toggled, field_role::state);
-  inherited(b, "_3rd_view", &special_weapon::_3rd_view, field_role::state);
-  inherited(b, "in_shoot", &special_weapon::in_shoot, field_role::state);
+  b.field("player", &special_weapon::player);
+  b.field("ani", &special_weapon::ani);
+  b.field("Cam", &special_weapon::Cam);
+  b.field("idle_cam", &special_weapon::idle_cam);
+  b.field("aim_cam", &special_weapon::aim_cam);
+  b.field("run_cam", &special_weapon::run_cam);
+  b.field("_3rd_view_cam", &special_weapon::_3rd_view_cam);
+  b.field("Shoot_start_point", &special_weapon::Shoot_start_point);
+  b.field("Clip_on_point", &special_weapon::Clip_on_point);
+  b.field("button_shoot", &special_weapon::button_shoot, field_role::state);
+  b.field("button_aim", &special_weapon::button_aim, field_role::state);
+  b.field("running", &special_weapon::running, field_role::state);
+  b.field("walking", &special_weapon::walking, field_role::state);
+  b.field("duck_walk", &special_weapon::duck_walk, field_role::state);
+  b.field("cam_toggled", &special_weapon::cam_toggled, field_role::state);
+  b.field("_3rd_view", &special_weapon::_3rd_view, field_role::state);
+  b.field("in_shoot", &special_weapon::in_shoot, field_role::state);
 }
 
 template <class T>
 void melee_fields(type_builder<T> b, const char* sound_field) {
   weapon_fields(b);
-  inherited(b, sound_field, &melee_weapon::hit_sound);
-  inherited(b, "hit_collider", &melee_weapon::hit_collider);
+  b.field(sound_field, &melee_weapon::hit_sound);
+  b.field("hit_collider", &melee_weapon::hit_collider);
 }
 
 template <class T>
 void thrower_fields(type_builder<T>& b) {
   weapon_fields(b);
-  inherited(b, "blast_set_sound", &throwing_weapon::blast_set_sound);
-  inherited(b, "magazine_current", &throwing_weapon::magazine_current);
+  b.field("blast_set_sound", &throwing_weapon::blast_set_sound);
+  b.field("magazine_current", &game::weapon_magazine::magazine_current);
 }
 
 template <class T>
 void magazine_fields(type_builder<T>& b) {
   weapon_fields(b);
-  inherited(b, "magazine_max", &magazine_weapon::magazine_max);
-  inherited(b, "magazine_current", &magazine_weapon::magazine_current);
-  inherited(b, "stored_bullets", &magazine_weapon::stored_bullets);
-  inherited(b, "firerate", &magazine_weapon::firerate);
-  inherited(b, "full_auto", &magazine_weapon::full_auto);
-  inherited(b, "reload_sound", &magazine_weapon::reload_sound);
-  inherited(b, "finished_shoot", &magazine_weapon::finished_shoot, field_role::state);
-  inherited(b, "in_reload", &magazine_weapon::in_reload, field_role::state);
-  inherited(b, "finished_reload_in_reload", &magazine_weapon::finished_reload_in_reload, field_role::state);
-  inherited(b, "reload_time", &magazine_weapon::reload_time, field_role::state);
-  inherited(b, "reload", &magazine_weapon::reload, field_role::state);
+  b.field("magazine_max", &magazine_weapon::magazine_max);
+  b.field("magazine_current", &game::weapon_magazine::magazine_current);
+  b.field("stored_bullets", &game::weapon_magazine::stored_bullets);
+  b.field("firerate", &magazine_weapon::firerate);
+  b.field("full_auto", &magazine_weapon::full_auto);
+  b.field("reload_sound", &magazine_weapon::reload_sound);
+  b.field("finished_shoot", &magazine_weapon::finished_shoot, field_role::state);
+  b.field("in_reload", &magazine_weapon::in_reload, field_role::state);
+  b.field("finished_reload_in_reload", &magazine_weapon::finished_reload_in_reload, field_role::state);
+  b.field("reload_time", &magazine_weapon::reload_time, field_role::state);
+  b.field("reload", &magazine_weapon::reload, field_role::state);
 }
 
 template <class T>
 void blast_fields_of(type_builder<T>& b) {
-  inherited(b, "dmg", &blast_fields::dmg);
-  inherited(b, "explosion", &blast_fields::explosion);
-  inherited(b, "active_OBJS", &blast_fields::active_OBJS, field_role::state);
+  b.field("dmg", &blast_fields::dmg);
+  b.field("explosion", &blast_fields::explosion);
+  b.field("active_OBJS", &blast_fields::active_OBJS, field_role::state);
 }
 
 void register_melee(engine::component_registry& reg) {
@@ -147,7 +141,7 @@ void register_projectiles(engine::component_registry& reg) {
 }  // namespace
 
 /// Component types of the special weapons.
-void register_special_weapons(engine::component_registry& reg) {
+void register_special_weapons_components(engine::component_registry& reg) {
   register_melee(reg);
   register_throwers(reg);
   register_launchers(reg);

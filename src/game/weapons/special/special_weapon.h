@@ -4,6 +4,7 @@
 // the eased camera and the sound emitter spawned at the weapon's start point.
 #include <string_view>
 
+#include "game/subsystem_calls.h"
 #include "platform/core/math.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
@@ -17,7 +18,7 @@ namespace game {
 
 class vandrel_fps_controller;
 
-class special_weapon : public engine::component {
+class special_weapon : public engine::component, public weapon {
  public:
   // --- authored ---
   engine::object_ref player;          // carries vandrel_fps_controller
@@ -35,15 +36,17 @@ class special_weapon : public engine::component {
   engine::routine_handle shooting;
 
   void start() override { start_weapon(); }
+  /// The per-tick step runs every rendered frame.
+  void update() override { weapon_tick(); }
 
   /// Runs when the component starts and each time the player equips the weapon.
-  virtual void start_weapon();
+  void start_weapon() override;
   /// Puts the weapon away: the state parameter goes to -1.
-  virtual void turn_off_weapon() { set_state(-1); }
+  void turn_off_weapon() override { set_state(-1); }
   /// Reads "Fire1" / "Fire2" and settles the third-person flags, as the firearms do.
-  void Input_Status();
+  void Input_Status() override;
   /// Eases the camera toward the rest position for the current stance.
-  virtual void cam_equipment();
+  void cam_equipment() override;
 
   /// The animator integer parameter named after the weapon ("axe", "crowbar", "grenade", ...).
   virtual std::string_view state_parameter() const = 0;

@@ -32,7 +32,7 @@ void grenade::start_weapon() {
   show_mesh(grenade_mesh, true);
 }
 
-void grenade::update() {
+void grenade::weapon_tick() {
   Input_Status();
   copy_player_flags();
   if (button_shoot && !in_shoot && magazine_current > 0 && !running) {
@@ -60,7 +60,7 @@ engine::routine grenade::shoot() {
   if (magazine_current > 0) show_mesh(grenade_mesh, true);
 }
 
-void blast_set::update() {
+void blast_set::weapon_tick() {
   Input_Status();
   copy_player_flags();
   if (button_shoot && !in_shoot && magazine_current > 0 && !running) {

@@ -9,10 +9,12 @@
 namespace game {
 
 /// Thrown with a fixed impulse from the hand; the count only goes down.
-class throwing_weapon : public special_weapon {
+/// Its magazine_current is what is left to throw; it has no reserve.
+class throwing_weapon : public special_weapon, public weapon_magazine {
  public:
   engine::audio_clip blast_set_sound;  // the throw sound
-  int magazine_current = 0;            // what is left to throw
+
+  weapon_magazine* magazine() override { return this; }
 
  protected:
   /// Spawns `tpl` at Shoot_start_point, pushes it with `impulse` × its forward axis and plays the
@@ -28,7 +30,7 @@ class grenade : public throwing_weapon {
   engine::object_ref grenade_mesh;      // the grenade in the hand (its renderer goes off when none is held)
 
   void start_weapon() override;
-  void update() override;
+  void weapon_tick() override;
   std::string_view state_parameter() const override { return "grenade"; }
 
  private:
@@ -45,7 +47,7 @@ class blast_set : public throwing_weapon {
   std::vector<engine::object_ref> Throwed_blast_sets;  // every charge thrown; dead ones are skipped
   bool finished_shoot = false;
 
-  void update() override;
+  void weapon_tick() override;
   std::string_view state_parameter() const override { return "blast_set"; }
 
  private:
