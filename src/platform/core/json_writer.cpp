@@ -28,19 +28,7 @@ void append_json_string(std::string& out, std::string_view s) {
   out += '"';
 }
 
-void append_json_number(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  out += buf;
-}
-
-namespace {
-
-void append_shortest(std::string& out, double d) {
+void append_json_number(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
     return;
@@ -52,8 +40,6 @@ void append_shortest(std::string& out, double d) {
   else r = std::to_chars(buf, buf + sizeof buf, d);
   out.append(buf, r.ptr);
 }
-
-}  // namespace
 
 void append_json(std::string& out, const nlohmann::json& v) {
   switch (v.type()) {
@@ -79,7 +65,7 @@ void append_json(std::string& out, const nlohmann::json& v) {
       out += ']';
       break;
     }
-    case nlohmann::json::value_t::number_float: append_shortest(out, v.get<double>()); break;
+    case nlohmann::json::value_t::number_float: append_json_number(out, v.get<double>()); break;
     default: out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
