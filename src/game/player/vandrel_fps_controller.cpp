@@ -64,8 +64,7 @@ constexpr footstep_row footstep_table[] = {
 void vandrel_fps_controller::start() {
   if (auto* bone = vertical_aim_bone_default.get()) saved_roation_X = bone->transform().euler_angles().x;
   world().input().set_cursor_visible(false);
-  if (auto* holder = world().find_with_tag("targets"))
-    if (auto* targets = holder->get_component<targets_for_bunny>()) targets->Add_Target(object());
+  if (auto* targets = find_target_registry(world())) targets->Add_Target(object());
   if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->select_starting_weapon(*this);
 }
 
