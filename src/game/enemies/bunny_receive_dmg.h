@@ -2,7 +2,7 @@
 // A hit zone of a rabbit: one on every ragdoll part (a collider tagged "body"). Every damage source
 // addresses the zone it touched, never the rabbit. The head zone doubles what it passes on, wears
 // its own durability by the same doubled amount and, once that is below zero, breaks the head off.
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 
