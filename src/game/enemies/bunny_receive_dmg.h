@@ -33,6 +33,7 @@ class bunny_receive_dmg : public engine::component, public bunny_damage_target {
   void head_break();
   /// Sets the rabbit burning (nothing without a rabbit).
   void Burn_me() override;
+  bool is_head_zone() const override { return is_head; }
 
   /// The rabbit this zone belongs to, or nullptr.
   killer_bunny* rabbit() const;
