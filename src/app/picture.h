@@ -50,6 +50,9 @@ struct picture_scene {
     float x, z;      // position
     float dx, dz;    // facing on the ground plane
     bool player;
+    /// An agent's path ahead on the ground plane (corners, then its destination); empty for the
+    /// player and for agents without a destination.
+    std::vector<std::pair<float, float>> path;
   };
   std::vector<marker> markers;
   /// The nav mesh's outline, as (x, z) segments.
