@@ -160,3 +160,33 @@ TEST(FlameScript, ContactTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hit collider as level data builds it: a body without gravity under the carried weapon,
+// switched on inside a wall; the physics step reports the contact to crowbar_hit.
+TEST(CrowbarHit, ASwitchedOnHitColliderReportsItsContactWithAStaticWall) {
+  rig r;
+  world_testing::make_pool(r.w);
+  auto& wall = r.w.create_object("wall");
+  wall.set_tag("stone");
+  wall.transform().set_position({0, 1, 1.2f});
+  wall.add_component<engine::box_collider>().size = {4, 2, 0.5f};
+  auto& hitter = r.w.create_object("hit_collider", &r.player);
+  hitter.transform().set_local_position({0, 1, 0.9f});
+  auto& body = hitter.add_component<engine::rigidbody>();
+  body.use_gravity = false;
+  hitter.add_component<engine::box_collider>().size = {0.3f, 0.3f, 0.5f};
+  hitter.add_component<game::crowbar_hit>().dmg = 50;
+  hitter.set_active(false);
+  r.frames(3);
+  EXPECT_TRUE(r.t.events("contact").empty());
+  hitter.set_active(true);
+  r.frames(3);
+  auto contacts = r.t.events("contact");
+  ASSERT_FALSE(contacts.empty());
+  EXPECT_EQ(contacts[0]["tag"], "stone");
+  EXPECT_EQ(world_testing::effects(r.t).back().first, "stone_particles");
+}
+
+}  // namespace
