@@ -36,7 +36,7 @@ void write_model_row(const engine::component_registry& reg, const engine::compon
   if (!row || row->create) return;
   out << "\nModel row (`" << row->name << "`):\n\n| constant | value |\n|---|---|\n";
   for (auto& f : row->fields)
-    out << "| `" << f.name << "` | `" << cell(compact_json(f.codec->save(f.access(const_cast<void*>(t.model.get())))))
+    out << "| `" << f.name << "` | `" << cell(engine::compact_json(f.codec->save(f.access(const_cast<void*>(t.model.get())))))
         << "` |\n";
 }
 
