@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
 #include "game/world/door.h"
