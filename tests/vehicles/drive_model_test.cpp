@@ -2,7 +2,7 @@
 // contact handler.
 #include <gtest/gtest.h>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "vehicles/vehicle_rig.h"
 

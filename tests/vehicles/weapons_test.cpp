@@ -2,7 +2,7 @@
 // the displays.
 #include <gtest/gtest.h>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/find_destory_able_props.h"
 #include "vehicles/vehicle_rig.h"
 

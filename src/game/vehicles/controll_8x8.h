@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/vehicles/drive_model.h"
 #include "platform/core/math.h"
 #include "platform/runtime/routine.h"

@@ -1,6 +1,6 @@
 #include "game/vehicles/driver_script.h"
 
-#include "game/enemies/targets_for_bunny.h"
+#include "game/subsystem_calls.h"
 #include "game/vehicles/seat_block.h"
 #include "game/world/tags.h"
 #include "platform/media/animator.h"
@@ -43,7 +43,7 @@ void driver_script::start() {
   }
   // From now on the rabbits hunt this character whenever it is active.
   if (auto* t = world().find_with_tag(tags::targets))
-    if (auto* reg = t->get_component<targets_for_bunny>()) reg->Add_Target(object());
+    if (auto* reg = t->get_component<target_registry>()) reg->Add_Target(object());
 }
 
 void driver_script::late_update() {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/vehicles/controll_8x8.h"
 #include "game/vehicles/quad_controll.h"
 #include "game/world/destory_simple.h"

@@ -2,7 +2,7 @@
 // The seats both vehicles share: a driver's seat and one (quad) or three (eight-wheeler) passenger
 // seats, each with its own seated character that is active exactly while the seat is taken. The
 // vehicle never carries the player object: boarding hides it and stores it as the seat's player.
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
 #include "game/world/find_destory_able_props.h"
