@@ -115,6 +115,8 @@ class controll_8x8 : public drive_model, public controll_8x8_target {
 
  private:
   void select(int weapon);
+  /// The selected weapon by its flag: 1 grenade cannon, 2 machine gun, 3 rockets, 0 none.
+  int selected() const { return Ammo_40mm ? 1 : Ammo_machine_gun ? 2 : Ammo_anti_tank_rocket ? 3 : 0; }
   void show_status(const char* text);
   bool& slot_flag(int k);  // k = 1..4
   engine::object_ref& slot(int k);
@@ -124,10 +126,11 @@ class controll_8x8 : public drive_model, public controll_8x8_target {
   void play_at(const engine::object_ref& at, const engine::audio_clip& c, float max_distance);
   /// Copies a muzzle flash template at `point` and makes it follow the point.
   void flash_at(const engine::object_ref& flash, const engine::object_ref& point);
-  /// One shot of the grenade cannon or the machine gun, then the fire interval and the count.
-  void end_of_shot(int& magazine, bool full_auto);
+  /// One round of the grenade cannon: projectile, flash and sound at the muzzle.
+  void fire_cannon();
+  /// One machine-gun shot through the shot queue along the sight, spread by at most 0.01.
+  void fire_machine_gun();
   void trace_weapon(const char* action, const char* weapon);
-  bool reload_running() const { return in_reload; }
 };
 
 /// The display name of a weapon number (1 to 3), "" otherwise.

@@ -222,54 +222,56 @@ void controll_8x8::trace_weapon(const char* action, const char* weapon) {
   if (tr.enabled()) tr.emit("vehicle", &object(), {{"action", action}, {"weapon", weapon}});
 }
 
+void controll_8x8::fire_cannon() {
+  auto& w = world();
+  if (auto* tpl = _40mm_grenade.get())
+    if (auto* p = _40mm_muzzle_point.get()) w.instantiate(*tpl, p->transform().position(), p->transform().rotation());
+  flash_at(_40mm_muzzle, _40mm_muzzle_point);
+  play_at(_40mm_muzzle_point, _40mm_shoot_sound, 100);
+  trace_weapon("fire", "40mm");
+}
+
+void controll_8x8::fire_machine_gun() {
+  auto& w = world();
+  const float r1 = w.random().range(-machine_gun_spread, machine_gun_spread);
+  const float r2 = w.random().range(-machine_gun_spread, machine_gun_spread);
+  flash_at(machine_gun_muzzle, machine_gun_point);
+  if (auto* cam = TANK_camera.get()) {
+    const auto& t = cam->transform();
+    if (auto* queue = shoot_handle.checked().get_component<game::shoot_handle>())
+      queue->register_shoot(t.position(), t.transform_direction(vec3{r1, r2, 1}), machine_gun_damage);
+  }
+  play_at(machine_gun_point, machine_gun_shoot, 50);
+  trace_weapon("fire", "machine_gun");
+}
+
 engine::routine controll_8x8::shoot_execute() {
   co_await engine::wait_seconds(0);
-  auto& w = world();
+  // Each shot fires first, then waits the fire interval, then is counted.
+  int* magazine = nullptr;
+  const bool* full_auto = nullptr;
+  const float* firerate = nullptr;
   if (Ammo_40mm) {
-    if (auto* tpl = _40mm_grenade.get())
-      if (auto* p = _40mm_muzzle_point.get()) w.instantiate(*tpl, p->transform().position(), p->transform().rotation());
-    flash_at(_40mm_muzzle, _40mm_muzzle_point);
-    play_at(_40mm_muzzle_point, _40mm_shoot_sound, 100);
-    trace_weapon("fire", "40mm");
-    if (_40mm_full_auto) co_await engine::wait_seconds(_40mm_firerate);
-    --_40mm_magazine_current;
-    if (_40mm_magazine_current == 0) show_status("Empty");
-    if (_40mm_magazine_current >= 1 && _40mm_full_auto && w.input().get_button(button::Fire1)) {
-      stop_routine(shooting_routine);
-      shooting_routine = start_routine(shoot_execute());
-      co_return;
-    }
-    if (!_40mm_full_auto || !w.input().get_button(button::Fire1)) {
-      finished_shoot = true;
-      stop_routine(shooting_routine);
-      co_return;
-    }
+    fire_cannon();
+    magazine = &_40mm_magazine_current, full_auto = &_40mm_full_auto, firerate = &_40mm_firerate;
+  } else if (Ammo_machine_gun) {
+    fire_machine_gun();
+    magazine = &machine_gun_current, full_auto = &machine_gun_full_auto, firerate = &machine_gunfirerate;
+  } else {
+    co_return;  // rockets: nothing fires, in_shoot stays set until the next weapon switch
   }
-  if (Ammo_machine_gun) {
-    const float r1 = w.random().range(-machine_gun_spread, machine_gun_spread);
-    const float r2 = w.random().range(-machine_gun_spread, machine_gun_spread);
-    flash_at(machine_gun_muzzle, machine_gun_point);
-    if (auto* cam = TANK_camera.get()) {
-      const auto& t = cam->transform();
-      if (auto* queue = shoot_handle.checked().get_component<game::shoot_handle>())
-        queue->register_shoot(t.position(), t.transform_direction(vec3{r1, r2, 1}), machine_gun_damage);
-    }
-    play_at(machine_gun_point, machine_gun_shoot, 50);
-    trace_weapon("fire", "machine_gun");
-    if (machine_gun_full_auto) co_await engine::wait_seconds(machine_gunfirerate);
-    --machine_gun_current;
-    if (machine_gun_current == 0) show_status("Empty");
-    if (machine_gun_current >= 1 && machine_gun_full_auto && w.input().get_button(button::Fire1)) {
-      stop_routine(shooting_routine);
-      shooting_routine = start_routine(shoot_execute());
-      co_return;
-    }
-    if (!machine_gun_full_auto || !w.input().get_button(button::Fire1)) {
-      finished_shoot = true;
-      stop_routine(shooting_routine);
-      co_return;
-    }
+  if (*full_auto) co_await engine::wait_seconds(*firerate);
+  --*magazine;
+  if (*magazine == 0) show_status("Empty");
+  const bool held = world().input().get_button(button::Fire1);
+  if (*magazine >= 1 && *full_auto && held) {
+    stop_routine(shooting_routine);
+    shooting_routine = start_routine(shoot_execute());
+  } else if (!*full_auto || !held) {
+    finished_shoot = true;
+    stop_routine(shooting_routine);
   }
+  // Run dry with Fire1 held: ends without finished_shoot, so the gun stays blocked.
 }
 
 engine::routine controll_8x8::reload_start() {
@@ -277,7 +279,7 @@ engine::routine controll_8x8::reload_start() {
   finished_reload_in_reload = false;
   show_status("Reloading...");
   play_at(_40mm_muzzle_point, _40mm_reload_sound, 15);
-  trace_weapon("reload", weapon_name(which_weapon));
+  trace_weapon("reload", weapon_name(selected()));
   co_await engine::wait_seconds(reload_seconds);
   auto refill = [this](int& M, int S, int& R) {
     // The whole store goes in when it is short of a magazine (which can then hold more than S).
@@ -373,7 +375,7 @@ void controll_8x8::_8x8_gui() {
   auto* end = std::to_chars(counts, counts + 12, magazine).ptr;
   *end++ = ' ', *end++ = '/', *end++ = ' ';
   end = std::to_chars(end, counts + sizeof counts, store).ptr;
-  if (which_weapon >= 1 && which_weapon <= 3) show(ammo_gui, std::string_view(counts, static_cast<std::size_t>(end - counts)));
+  if (selected() != 0) show(ammo_gui, std::string_view(counts, static_cast<std::size_t>(end - counts)));
   show(vehicle_ration, number_text("", whole(transform().euler_angles().y), "\u00b0"));
   if (auto* cam = TANK_camera.get(); cam && cam->active_in_hierarchy()) {
     engine::raycast_hit hit;
@@ -384,7 +386,7 @@ void controll_8x8::_8x8_gui() {
     }
   }
   show(speed_gui, number_text("", whole(current_speeed), " Km/h"));
-  if (which_weapon >= 1 && which_weapon <= 3) show(ammo_status, weapon_name(which_weapon));
+  if (selected() != 0) show(ammo_status, weapon_name(selected()));
 }
 
 }  // namespace game

@@ -87,20 +87,16 @@ void drive_model::engine_sound(bool idle, bool speed_up, bool max_speed, bool Sp
     src->set_time(0);
     src->play();
   }
-  if (Speed_down) {
+  // The run-up clip, forwards for a run-up and backwards (pitch -1) for a run-down.
+  auto run_up = [&](float pitch) {
     src->clip = engine_speed_up;
-    src->set_pitch(-1);
+    src->set_pitch(pitch);
     src->set_time(t);
     src->set_volume(0.5f);
     src->play();
-  }
-  if (speed_up) {
-    src->clip = engine_speed_up;
-    src->set_pitch(1);
-    src->set_time(t);
-    src->set_volume(0.5f);
-    src->play();
-  }
+  };
+  if (Speed_down) run_up(-1);
+  if (speed_up) run_up(1);
   if (max_speed) {
     src->clip = engine_max;
     src->set_pitch(1);
