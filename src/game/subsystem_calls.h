@@ -19,6 +19,8 @@ namespace game {
 struct bunny_damage_target {
   virtual void take_dmg(int dmg) = 0;
   virtual void Burn_me() = 0;
+  /// The zone is the rabbit's head (melee strikes it four times as hard).
+  virtual bool is_head_zone() const = 0;
 
  protected:
   ~bunny_damage_target() = default;

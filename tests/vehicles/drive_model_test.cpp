@@ -221,6 +221,7 @@ struct fake_zone : engine::component, game::bunny_damage_target {
   std::vector<int> taken;
   void take_dmg(int d) override { taken.push_back(d); }
   void Burn_me() override {}
+  bool is_head_zone() const override { return false; }
 };
 
 TEST(QuadCollision, RabbitsAreHurtOnlyAboveTheSpeedThreshold) {

@@ -282,6 +282,7 @@ struct fake_head : engine::component, game::bunny_damage_target {
   int taken = 0;
   void take_dmg(int d) override { taken += d; }
   void Burn_me() override {}
+  bool is_head_zone() const override { return false; }
 };
 
 TEST(TankRocket, FliesTowardsItsAimAndBlastsHeadsWithinEight) {
