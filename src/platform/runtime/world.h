@@ -111,6 +111,7 @@ class world {
   // --- services ---------------------------------------------------------------------------------
   physics_world& physics() { return *physics_; }
   nav_world& nav() { return *nav_; }
+  const nav_world& nav() const { return *nav_; }
   flow_services& flow() { return *flow_; }
   /// Settings of the loaded level; the loader fills them.
   level_settings& settings() { return settings_; }
