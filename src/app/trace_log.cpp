@@ -115,6 +115,25 @@ std::optional<std::string> describe_event(const json& e) {
     else if (action == "death") s += o + " dies";
     else s += o + " " + action;
     s += rest(e, {"action", "target", "zone"});
+  } else if (ev == "blast") {
+    // "frag_grenade bursts at (3, 0, 12): 2 props broken, 1 door hit, 1 rabbit head".
+    s += o + " bursts at " + str(e, "centre") + ":";
+    std::string reached;
+    auto part = [&](const char* key, const char* one, const char* many) {
+      const int n = e.value(key, 0);
+      if (n == 0) return;
+      reached += (reached.empty() ? " " : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    part("props", "prop broken", "props broken");
+    part("doors", "door hit", "doors hit");
+    part("cans", "fuel can set off", "fuel cans set off");
+    part("heads", "rabbit head", "rabbit heads");
+    s += reached.empty() ? std::string(" nothing in reach") : reached;
+    s += rest(e, {"centre", "props", "doors", "cans", "heads", "r_door", "r_prop", "r_head"});
+  } else if (ev == "contact") {
+    s += o + " strikes " + str(e, "hit");
+    if (has(e, "tag")) s += " (" + str(e, "tag") + ")";
+    s += rest(e, {"hit", "tag", "by"});
   } else if (ev == "text") {
     s += o + " shows \"" + str(e, "text") + "\"" + rest(e, {"text"});
   } else if (ev == "scene") {
@@ -148,7 +167,7 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
   static const std::vector<std::pair<const char*, const char*>> words = {
       {"spawn", "spawned"}, {"destroy", "destroyed"}, {"activate", "switched on"}, {"deactivate", "switched off"},
       {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
-      {"damage", "hits taken"}, {"bunny", "rabbit moments"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
+      {"damage", "hits taken"}, {"blast", "blasts"}, {"contact", "strikes"}, {"bunny", "rabbit moments"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
       {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";

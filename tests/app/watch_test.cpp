@@ -63,6 +63,10 @@ TEST(ReadableLog, TellsEventsInWords) {
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"text","object":"hud/ammo","text":"30/90"})"), "   2.00s  hud/ammo shows \"30/90\"");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"click","object":"Menu/play_button","label":"Play"})"),
             "   2.00s  Menu/play_button clicked (\"Play\")");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"blast","object":"grenade","centre":[3,0,12],"r_door":3,"r_prop":3,"r_head":3,"damage":150,"doors":1,"props":2,"cans":0,"heads":1})"),
+            "   2.00s  grenade bursts at (3, 0, 12): 2 props broken, 1 door hit, 1 rabbit head (damage 150)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"blast","object":"rocket","centre":[0,1,0],"doors":0,"props":0,"cans":0,"heads":0})"),
+            "   2.00s  rocket bursts at (0, 1, 0): nothing in reach");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"anim","object":"gun","parameter":"state","value":2})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"pose","object":"box","position":[0,1,0]})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"new_kind","object":"x","a":1})"), "   2.00s  x new_kind (a 1)");
