@@ -125,6 +125,11 @@ class type_builder {
   template <class M>
   type_builder& field(std::string name, M T::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
+  /// A field reached through `access(component) -> M&` rather than a member pointer: for fields
+  /// declared from a table (an element of an array member, named by the table).
+  template <class M, class F>
+  type_builder& field_via(std::string name, F access, field_role role = field_role::authored,
+                          ref_need need = ref_need::optional);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
   /// Level data may give an object at most one component of this type.
   type_builder& one_per_object() {
@@ -153,6 +158,13 @@ class component_registry {
   type_builder<T> add(std::string name) {
     static_assert(std::is_base_of_v<component, T>);
     auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(make_component<T>()); });
+    return type_builder<T>(*this, t);
+  }
+  /// A type whose components `make` creates (configured instances of one class under several names).
+  template <class T>
+  type_builder<T> add(std::string name, std::function<std::unique_ptr<component>()> make) {
+    static_assert(std::is_base_of_v<component, T>);
+    auto& t = add_type(std::move(name), typeid(T), std::move(make));
     return type_builder<T>(*this, t);
   }
   /// A plain record type used as a field (or in a list field) of components.
@@ -280,6 +292,19 @@ type_builder<T>& type_builder<T>::field(std::string name, M T::*member, field_ro
   d.need = need;
   d.codec = reg_.template codec_for<M>();
   d.access = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+  type_.fields.push_back(std::move(d));
+  return *this;
+}
+
+template <class T>
+template <class M, class F>
+type_builder<T>& type_builder<T>::field_via(std::string name, F access, field_role role, ref_need need) {
+  field_desc d;
+  d.name = std::move(name);
+  d.role = role;
+  d.need = need;
+  d.codec = reg_.template codec_for<M>();
+  d.access = [access](void* owner) -> void* { return &access(*static_cast<T*>(owner)); };
   type_.fields.push_back(std::move(d));
   return *this;
 }
