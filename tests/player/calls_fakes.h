@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/enemies/targets_for_bunny.h"
 #include "game/player/vandrel_fps_controller.h"
-#include "game/weapons/weapon_contract_interim.h"
+#include "game/subsystem_calls.h"
 #include "platform/scene/component.h"
 
 namespace calls_fakes {

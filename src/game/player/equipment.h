@@ -2,7 +2,7 @@
 // A pickup's identity (tag "eq"): `ID` names the weapon or attachment the pickup is.
 #include <string>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "platform/scene/component.h"
 
 namespace game {

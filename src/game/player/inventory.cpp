@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/player/vandrel_fps_controller.h"
-#include "game/weapons/weapon_contract_interim.h"
+#include "game/subsystem_calls.h"
 #include "platform/media/renderers.h"
 #include "platform/runtime/world.h"
 

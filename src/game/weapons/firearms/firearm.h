@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "game/weapons/weapon_contract_interim.h"
+#include "game/subsystem_calls.h"
 #include "game/weapons/firearms/firearm_models.h"
 #include "platform/core/math.h"
 #include "platform/runtime/routine.h"
