@@ -2,8 +2,10 @@
 // dropping them, and the ammunition line. Every per-weapon pass walks the roster in roster order.
 #include <string>
 
+#include "game/player/attachment_rules.h"
 #include "game/player/vandrel_fps_controller.h"
 #include "game/subsystem_calls.h"
+#include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"
 #include "platform/runtime/world.h"
 
@@ -115,6 +117,57 @@ void vandrel_fps_controller::write_ammo_line() {
   }
 }
 
-bool vandrel_fps_controller::attachment_rules(const std::string& /*which*/) { return false; }
+bool vandrel_fps_controller::attachment_rules(const std::string& which) {
+  const auto key = attachment_key_named(which);
+  if (!key) return false;
+  // Only the carried gun's rules apply: the one whose carried-gun flag is set.
+  const auto roster = weapon_roster();
+  const acceptance_row* row = nullptr;
+  attachment_mount* gun = nullptr;
+  for (std::size_t i = 0; i < weapons.size() && !row; ++i) {
+    if (!weapons[i].flag) continue;
+    row = acceptance_for(roster[i].key);
+    if (auto* o = weapons[i].flag_object.get()) gun = o->get_component<attachment_mount>();
+  }
+  auto& tr = world().trace();
+  if (!row || !gun || !row->accepts(*key)) {
+    if (tr.enabled()) tr.emit("pickup", &object(), {{"key", which}, {"taken", false}});
+    return true;
+  }
+  auto flag = [gun](attachment_key k) -> bool* {
+    std::string name(attachment_key_names[static_cast<std::size_t>(k)]);
+    return gun->mount_flag(k == attachment_key::Suppressor_b ? "suppressor_clusterSub_bool" : name + "_bool");
+  };
+  engine::audio_source::play_clip_at_point(world(), click, transform().position());
+  const attachment_change change = plan_attachment(*row, *key, [&](attachment_key k) {
+    const bool* f = flag(k);
+    return f && *f;
+  });
+  std::string dropped;
+  for (int i = 0; i < change.drop_count; ++i) {
+    const auto d = change.dropped[static_cast<std::size_t>(i)];
+    Drop(attachment_key_names[static_cast<std::size_t>(d)]);
+    if (bool* f = flag(d)) *f = false;
+    if (tr.enabled()) dropped += (dropped.empty() ? "" : ", ") + std::string(attachment_key_names[static_cast<std::size_t>(d)]);
+  }
+  if (bool* f = flag(change.mounted)) *f = true;
+  if (change.holder_a)
+    if (bool* f = gun->mount_flag("Equipment_holder_a_bool")) *f = true;
+  if (change.holder_b)
+    if (bool* f = gun->mount_flag("Equipment_holder_b_bool")) *f = true;
+  if (change.fold_irons) {
+    if (bool* f = gun->mount_flag("front_sight_bool")) *f = false;
+    if (bool* f = gun->mount_flag("back_sight_bool")) *f = false;
+  }
+  gun->change_equipment();
+  destroy = true;
+  if (tr.enabled()) {
+    if (dropped.empty())
+      tr.emit("pickup", &object(), {{"key", which}, {"taken", true}, {"kind", "attachment"}});
+    else
+      tr.emit("pickup", &object(), {{"key", which}, {"taken", true}, {"kind", "attachment"}, {"dropped", dropped}});
+  }
+  return true;
+}
 
 }  // namespace game
