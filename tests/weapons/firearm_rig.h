@@ -56,7 +56,6 @@ struct firearm_rig : player_testing::player_rig {
 
   /// A gun of model `type` under the player, authored as the tests need it (inactive unless asked).
   gun_parts add_gun(const std::string& type, bool active = true) {
-    const game::firearm_model* row = game::find_firearm_model(type);
     auto& o = t.w.create_object(type, player);
     o.set_active(active);
     gun_parts p;
@@ -66,7 +65,7 @@ struct firearm_rig : player_testing::player_rig {
     p.muzzle_point->transform().set_local_position({0, 0, 0.6f});
     auto& port = t.w.create_object("port", &o);
     p.ani = &o.add_component<engine::animator>();
-    auto& g = o.add_component<game::firearm>(*row);
+    auto& g = *dynamic_cast<game::firearm*>(o.add_component(type));
     p.gun = &g;
     g.player = player;
     g.Cam = p.cam;

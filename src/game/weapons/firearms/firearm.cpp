@@ -50,10 +50,16 @@ bool is_sight(attachment a) { return a >= red_dot_a; }
 
 }  // namespace
 
-firearm::firearm(const firearm_model& row) : model_(&row) {}
+const firearm_model& firearm::model() const {
+  if (!model_) {
+    model_ = model_row<firearm_model>();
+    if (!model_) model_ = &firearm_models()[0];
+  }
+  return *model_;
+}
 
 bool* firearm::mount_flag(std::string_view flag) {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   for (int i = 0; i < attachment_count; ++i) {
     const auto a = static_cast<attachment>(i);
     const auto name = attachment_names[i];
@@ -77,7 +83,7 @@ vandrel_fps_controller* firearm::controller() const {
 
 void firearm::set_state(int value) {
   if (value == no_state) return;
-  if (auto* a = ani.get()) a->set_integer(model_->state_parameter, value);
+  if (auto* a = ani.get()) a->set_integer(model().state_parameter, value);
 }
 
 void firearm::show(const engine::object_ref& o, bool on) {
@@ -90,7 +96,7 @@ void firearm::set_muzzle_point(vec3 local) {
 
 bool firearm::suppressed() const {
   for (int a = suppressor_a; a <= suppressor_d; ++a)
-    if (has(model_->muzzle, static_cast<attachment>(a)) && mounted[a]) return true;
+    if (has(model().muzzle, static_cast<attachment>(a)) && mounted[a]) return true;
   return false;
 }
 
@@ -103,7 +109,7 @@ fire_state firearm::state() const {
 // --- equipping and putting away -------------------------------------------------------------------
 
 void firearm::start_weapon() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   auto* pc = controller();
   if (pc) shoot_handle = pc->shoot_handle;
   if (m.irons == iron_sights::tarusk) {
@@ -139,7 +145,7 @@ void firearm::on_enable() {
 }
 
 void firearm::turn_off_weapon() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   if (m.turn_off_state) set_state(put_away);
   if (!m.turn_off_hides) return;
   for (auto& o : attachment_object) show(o, false);
@@ -160,7 +166,7 @@ void firearm::turn_off_weapon() {
 // --- attachments and camera ------------------------------------------------------------------------
 
 void firearm::change_equipment() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   if (m.start == start_steps::cam_equipment_only) {
     cam_equipment();
     return;
@@ -221,11 +227,11 @@ void firearm::change_equipment() {
 void firearm::fold_iron_sights() {
   bool any_sight = false;
   for (int i = red_dot_a; i < attachment_count; ++i)
-    if (has(model_->sight, static_cast<attachment>(i)) && mounted[i]) any_sight = true;
+    if (has(model().sight, static_cast<attachment>(i)) && mounted[i]) any_sight = true;
   auto angles = [](const engine::object_ref& o, vec3 e) {
     if (auto* obj = o.get()) obj->transform().set_local_euler_angles(e);
   };
-  switch (model_->irons) {
+  switch (model().irons) {
     case iron_sights::none:
       break;
     case iron_sights::tarusk:
@@ -275,7 +281,7 @@ void firearm::blend_cam(vec3 target) {
 }
 
 void firearm::cam_equipment() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   if (_3rd_view) {
     blend_cam(_3rd_view_cam);
     return;
@@ -307,11 +313,11 @@ void firearm::cam_equipment() {
 // --- the per-tick step ------------------------------------------------------------------------------
 
 void firearm::update() {
-  if (model_->tick == tick_slot::frame) weapon_tick();
+  if (model().tick == tick_slot::frame) weapon_tick();
 }
 
 void firearm::fixed_update() {
-  if (model_->tick == tick_slot::physics) weapon_tick();
+  if (model().tick == tick_slot::physics) weapon_tick();
 }
 
 void firearm::Input_Status() {
@@ -337,11 +343,11 @@ void firearm::weapon_tick() {
     reload = pc->reload;
     cam_toggled = pc->cam_toggled;
   }
-  if (Power_bolt > -1) Power_bolt = std::max(Power_bolt - model_->bolt_step, -1.0f);
+  if (Power_bolt > -1) Power_bolt = std::max(Power_bolt - model().bolt_step, -1.0f);
   if (Power_bolt < -1) Power_bolt = -1;
   if (auto* a = ani.get()) a->set_float("Power_bolt", Power_bolt);
 
-  if (model_->vocab == vocabulary::pellet) {
+  if (model().vocab == vocabulary::pellet) {
     pellet_gate_and_poses();
   } else {
     if (button_shoot && !in_shoot && magazine_current >= 1 && !in_reload && !running) start_shoot();
@@ -349,7 +355,7 @@ void firearm::weapon_tick() {
       in_shoot = false;
       current_spread = 0;
     }
-    if (model_->vocab == vocabulary::pistol) pistol_poses();
+    if (model().vocab == vocabulary::pistol) pistol_poses();
     else rifle_poses();
     reload_request();
   }
@@ -366,7 +372,7 @@ float walk_speed_of(bool duck_walk, bool side, bool aiming) {
 void firearm::rifle_poses() {
   // A later pose of the same tick replaces an earlier one: the animator gets only the last.
   int s = no_state;
-  if (model_->dry_trigger_pose && button_shoot && magazine_current <= 0) s = button_aim ? rifle::aiming : rifle::idle;
+  if (model().dry_trigger_pose && button_shoot && magazine_current <= 0) s = button_aim ? rifle::aiming : rifle::idle;
   if (!button_shoot && !in_reload) s = button_aim ? rifle::aiming : rifle::idle;
   if (walking && !in_reload) {
     s = button_aim ? rifle::walking_aiming : rifle::walking;
@@ -426,7 +432,7 @@ void firearm::start_shoot() {
 }
 
 void firearm::start_reload() {
-  switch (model_->reload) {
+  switch (model().reload) {
     case reload_routine::magazine:
     case reload_routine::always_partly:
       start_routine(reload_start());
@@ -484,7 +490,7 @@ void firearm::write_kick() {
   auto& rnd = world().random();
   const float kv = rnd.range(0.0f, vertical_force);
   const float kh = rnd.range(-horizontal_force, horizontal_force);
-  if (!model_->kick) return;
+  if (!model().kick) return;
   auto* pc = controller();
   if (!pc) return;
   // Written, not added: two shots before the view's next look step leave only the second kick.
@@ -500,13 +506,13 @@ void firearm::write_kick() {
 void firearm::trace_fire() {
   auto& tr = world().trace();
   if (!tr.enabled()) return;
-  tr.emit("weapon", &object(), {{"action", "fire"}, {"weapon", model_->type},
+  tr.emit("weapon", &object(), {{"action", "fire"}, {"weapon", model().type},
                                 {"magazine", magazine_current - 1}, {"stored", stored_bullets}});
 }
 
 routine firearm::shoot() {
   co_await wait_seconds(0);
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   if (m.shown_parts & parts::belt)
     for (int k = 1; k <= 12; ++k)
       if (magazine_current <= 12 - k) show(belt[k - 1], false);
@@ -547,7 +553,7 @@ void firearm::shoot_raycast() {
 
 routine firearm::shoot_pellets() {
   co_await wait_seconds(0);
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   set_state(button_aim ? rifle::firing_aiming : rifle::firing);
   Power_bolt = 1;
   spawn_flash();
@@ -581,12 +587,12 @@ void firearm::move_cartridges() {
   finished_reload_in_reload = true;
   auto& tr = world().trace();
   if (tr.enabled())
-    tr.emit("weapon", &object(), {{"action", "reload"}, {"weapon", model_->type},
+    tr.emit("weapon", &object(), {{"action", "reload"}, {"weapon", model().type},
                                   {"magazine", magazine_current}, {"stored", stored_bullets}});
 }
 
 routine firearm::reload_start() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   in_reload = true;
   finished_reload_in_reload = false;
   const bool empty = magazine_current < 1 && m.reload != reload_routine::always_partly;
@@ -644,7 +650,7 @@ routine firearm::reload_cylinder() {
 }
 
 routine firearm::reload_shell() {
-  const firearm_model& m = *model_;
+  const firearm_model& m = model();
   in_reload = true;
   finished_reload_in_reload = false;
   if (m.reload == reload_routine::single_shell) {

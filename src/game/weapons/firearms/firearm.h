@@ -28,8 +28,8 @@ enum class fire_state { ready, firing, held, stuck_empty };
 
 class firearm : public engine::component, public weapon, public weapon_magazine, public attachment_mount {
  public:
-  explicit firearm(const firearm_model& row);
-  const firearm_model& model() const { return *model_; }
+  /// The model row of the registration that made this component (assault57's for one made in code).
+  const firearm_model& model() const;
 
   // --- fields, in declaration order ---------------------------------------------------------------
   engine::object_ref shoot_handle;  // code: copied from the controller by start_weapon
@@ -151,7 +151,7 @@ class firearm : public engine::component, public weapon, public weapon_magazine,
   void show(const engine::object_ref& o, bool on);
   void trace_fire();
 
-  const firearm_model* model_;
+  mutable const firearm_model* model_ = nullptr;
 };
 
 }  // namespace game

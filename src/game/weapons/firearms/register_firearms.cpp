@@ -22,7 +22,7 @@ std::string name_of(attachment a, const char* suffix = "") { return std::string(
 
 /// One model's type: the fields of the firearm data model in declaration order, those the row needs.
 void register_model(engine::component_registry& reg, const firearm_model& m) {
-  auto b = reg.add<firearm>(std::string(m.type), [&m] { return engine::make_component<firearm>(m); });
+  auto b = reg.add<firearm>(std::string(m.type), m);
   b.field("shoot_handle", &c::shoot_handle, state)
       .field("Power_bolt", &c::Power_bolt, state)
       .field("player", &c::player, authored, required)
