@@ -44,7 +44,7 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   EXPECT_EQ(sh->recyle_particles_performance.get(), rycle);
   auto* reg = game::find_blast_registry(t.w);
   ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg->objs_4.size(), 2u) << "the two crates";
+  EXPECT_EQ(reg->objs_4.size(), 4u) << "the two crates, and the gun range's plank and crate";
   EXPECT_EQ(reg->objs_6.size(), 2u) << "the two fuel cans";
   // The straight-start can goes off by itself and stays; the level runs without faults.
   t.run(3.0f);
