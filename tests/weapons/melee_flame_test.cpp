@@ -163,8 +163,8 @@ TEST(FlameScript, ContactTable) {
 
 namespace {
 
-// The hit collider as level data builds it: a body without gravity under the carried weapon,
-// switched on inside a wall; the physics step reports the contact to crowbar_hit.
+// The hit collider as the example level builds it: a kinematic trigger under the carried weapon,
+// switched on inside a wall; the physics step reports the overlap to crowbar_hit as a contact.
 TEST(CrowbarHit, ASwitchedOnHitColliderReportsItsContactWithAStaticWall) {
   rig r;
   world_testing::make_pool(r.w);
@@ -174,9 +174,10 @@ TEST(CrowbarHit, ASwitchedOnHitColliderReportsItsContactWithAStaticWall) {
   wall.add_component<engine::box_collider>().size = {4, 2, 0.5f};
   auto& hitter = r.w.create_object("hit_collider", &r.player);
   hitter.transform().set_local_position({0, 1, 0.9f});
-  auto& body = hitter.add_component<engine::rigidbody>();
-  body.use_gravity = false;
-  hitter.add_component<engine::box_collider>().size = {0.3f, 0.3f, 0.5f};
+  hitter.add_component<engine::rigidbody>().is_kinematic = true;
+  auto& box = hitter.add_component<engine::box_collider>();
+  box.size = {0.3f, 0.3f, 0.5f};
+  box.is_trigger = true;
   hitter.add_component<game::crowbar_hit>().dmg = 50;
   hitter.set_active(false);
   r.frames(3);
@@ -187,6 +188,10 @@ TEST(CrowbarHit, ASwitchedOnHitColliderReportsItsContactWithAStaticWall) {
   ASSERT_FALSE(contacts.empty());
   EXPECT_EQ(contacts[0]["tag"], "stone");
   EXPECT_EQ(world_testing::effects(r.t).back().first, "stone_particles");
+  const vec3 before = hitter.transform().local_position();
+  r.frames(30);
+  EXPECT_EQ(r.t.events("contact").size(), contacts.size()) << "one contact per overlap";
+  EXPECT_EQ(hitter.transform().local_position(), before) << "the hit collider stays with its weapon";
 }
 
 }  // namespace

@@ -151,17 +151,22 @@ void crowbar_hit::start() { recyle_particles_performance = world().find_with_tag
 
 void crowbar_hit::on_collision_enter(const engine::collision& c) {
   if (!c.object) return;
-  game_object& other = *c.object;
+  answer(*c.object, c.contacts.empty() ? transform().position() : c.contacts.front().point);
+}
+
+void crowbar_hit::on_trigger_enter(engine::collider& other) { answer(other.object(), transform().position()); }
+
+void crowbar_hit::answer(game_object& other, vec3 point) {
   trace_contact(*this, other, dmg);
-  const vec3 q = c.contacts.empty() ? transform().position() : c.contacts.front().point;
-  const melee_contact h{pool_on(recyle_particles_performance), other, q, transform().position(), dmg};
+  const melee_contact h{pool_on(recyle_particles_performance), other, point, transform().position(), dmg};
   for (const auto& row : melee_table)
     if (other.compare_tag(row.tag)) row.act(h);
 }
 
 void flame_script::on_collision_enter(const engine::collision& c) {
   if (!c.object) return;
-  trace_contact(*this, *c.object, dmg);
+  // Flames passing over each other do nothing: only what they touch besides is told.
+  if (!c.object->compare_tag(tags::fireball)) trace_contact(*this, *c.object, dmg);
   const flame_contact h{*this, *c.object};
   for (const auto& row : flame_table)
     if (row.applies(h)) row.act(h);

@@ -12,7 +12,9 @@ struct collision;
 namespace game {
 
 /// The striking collider of a melee weapon, active only in a swing's hit window. Answers every
-/// collision contact by the touched collider's tag.
+/// contact by the touched collider's tag: a collision contact (a dynamic hit collider), or the start
+/// of an overlap (a kinematic trigger that follows the weapon exactly, as the example level has it;
+/// the contact point is then the hit collider's own position).
 class crowbar_hit : public engine::component {
  public:
   int dmg = 0;
@@ -20,6 +22,10 @@ class crowbar_hit : public engine::component {
 
   void start() override;
   void on_collision_enter(const engine::collision& c) override;
+  void on_trigger_enter(engine::collider& other) override;
+
+ private:
+  void answer(engine::game_object& other, engine::vec3 point);
 };
 
 /// A flame ball: sets rabbits burning, wooden props burning, fuel cans off, breaks glass, weakens

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "game/player/vandrel_fps_controller.h"
+#include "game/weapons/firearms/muzzle_flash.h"
 #include "game/world/physics_api.h"
 #include "game/world/timer_destroy.h"
 #include "platform/runtime/routine.h"
@@ -13,7 +14,9 @@ namespace game {
 
 namespace {
 // The flash follows the muzzle point it was spawned at.
-void set_muzzle_origin(engine::game_object& /*flash*/, engine::game_object& /*origin*/) {}
+void set_muzzle_origin(engine::game_object& flash, engine::game_object& origin) {
+  if (auto* m = flash.get_component<muzzle_flash>()) m->origin = &origin;
+}
 }  // namespace
 
 // --- what all three share ---------------------------------------------------------------------
