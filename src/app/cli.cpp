@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/replay.h"
 #include "app/runner.h"
 #include "app/types_reference.h"
 #include "app/window.h"
@@ -67,6 +68,16 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+  run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
+
+  replay_options rp;
+  auto* replay = cli.add_subcommand("replay", "play a golden replay and check its state hashes (docs/replays.md)");
+  replay->add_option("FILE", rp.file, "replay file (tests/replays/*.replay)")->required();
+  replay->add_flag("--update", rp.update, "write this build's hashes into the file (after an intended change)");
+  replay->add_option("--dump-dir", rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
+  replay->add_option("--dump-at", rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
 
   std::string check_level;
   auto* check = cli.add_subcommand("check", "validate a level and print every fault");
@@ -111,6 +122,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return run_headless(ro, out, err);
     }
     if (*check) return check_level_file(check_level, out, err);
+    if (*replay) return run_replay(rp, out, err);
     if (*types) {
       std::string unknown;
       if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;

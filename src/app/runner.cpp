@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/picture.h"
+#include "app/state_hash.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
@@ -97,6 +98,7 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
       throw input_error("--seconds must be a number of at least 0");
     if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+    if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 
     std::optional<engine::input_script> script;
     if (opt.script) {
@@ -183,6 +185,9 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     for (std::int64_t i = 0; i < frames; ++i) {
       w.frame(dt);
       if (watch) watch->emit();
+      if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+        w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+      if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
     }
     w.set_input_source(nullptr);
     if (trace_out) {
@@ -202,6 +207,7 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       }
       if (words) out << "Picture: " << *opt.picture << "\n";
     }
+    if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
     // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
     w.trace().clear_sinks();
     return exit_ok;
