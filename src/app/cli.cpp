@@ -126,9 +126,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     if (*types) {
       std::string unknown;
       if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
-      const std::string nearest = engine::codecs::nearest_name(unknown, full_registry().names());
       err << "sandbox types: no component type \"" << unknown << "\""
-          << (nearest.empty() ? "" : " (nearest known: \"" + nearest + "\")") << '\n';
+          << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
       return exit_bad_input;
     }
     if (*play) {

@@ -217,6 +217,9 @@ std::unique_ptr<field_codec> record_codec(const component_type& record);
 std::string describe_json(const json& v);
 /// The name in `names` closest to `word` by edit distance, or "" when `names` is empty.
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names);
+/// " (nearest known: "x")" naming the closest of `names`, or "" when there is nothing to suggest:
+/// the hint every "unknown ..." message ends with.
+std::string nearest_hint(std::string_view word, const std::vector<std::string>& names);
 }  // namespace codecs
 
 template <class X>
