@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 
 #include "platform/flow/flow_services.h"
@@ -35,27 +36,17 @@ void put_number(std::string& out, double v) {
   out += buf;
 }
 
-void put_vec(std::string& out, engine::vec3 v) {
+// "(x y z)" or "(x y z w)".
+void put_numbers(std::string& out, std::initializer_list<float> values) {
   out += '(';
-  put_number(out, v.x);
-  out += ' ';
-  put_number(out, v.y);
-  out += ' ';
-  put_number(out, v.z);
+  for (float v : values) {
+    if (out.back() != '(') out += ' ';
+    put_number(out, v);
+  }
   out += ')';
 }
-
-void put_quat(std::string& out, engine::quat q) {
-  out += '(';
-  put_number(out, q.x);
-  out += ' ';
-  put_number(out, q.y);
-  out += ' ';
-  put_number(out, q.z);
-  out += ' ';
-  put_number(out, q.w);
-  out += ')';
-}
+void put_vec(std::string& out, engine::vec3 v) { put_numbers(out, {v.x, v.y, v.z}); }
+void put_quat(std::string& out, engine::quat q) { put_numbers(out, {q.x, q.y, q.z, q.w}); }
 
 void put_json(std::string& out, const engine::json& v) {
   switch (v.type()) {
