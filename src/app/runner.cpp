@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "app/picture.h"
 #include "app/state_hash.h"
+#include "app/scene_pictures.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
@@ -87,129 +89,155 @@ int check_level_file(const std::string& level, std::ostream& out, std::ostream& 
   return exit_bad_input;
 }
 
+run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
+  const auto wall_start = std::chrono::steady_clock::now();
+  // Below a tenth of a millisecond the step rounds away in single precision time.
+  if (!(opt.dt >= 1e-4) || opt.dt > 10) {
+    std::ostringstream got;
+    got << opt.dt;
+    throw input_error("--dt must be a number of seconds from 0.0001 to 10, got " + got.str());
+  }
+  if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
+    throw input_error("--seconds must be a number of at least 0");
+  if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
+
+  std::optional<engine::input_script> script;
+  if (opt.script) {
+    try {
+      script = engine::load_input_script(*opt.script);
+    } catch (const engine::script_error& e) {
+      throw input_error(e.what());
+    }
+  }
+
+  std::int64_t frames = 0;
+  if (opt.frames) frames = *opt.frames;
+  else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
+  else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
+  else frames = frames_for(10.0, opt.dt);
+  if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
+
+  std::vector<watch_path> paths;
+  for (auto& wtext : opt.watches) {
+    try {
+      paths.push_back(parse_watch(wtext));
+    } catch (const watch_error& e) {
+      throw input_error(e.what());
+    }
+  }
+
+  std::unique_ptr<std::ofstream> trace_out;
+  if (opt.trace_file) {
+    std::filesystem::path p(*opt.trace_file);
+    if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
+      throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
+    trace_out = std::make_unique<std::ofstream>(p, std::ios::binary | std::ios::trunc);
+    if (!*trace_out) throw input_error("--trace " + *opt.trace_file + ": cannot write the file");
+  }
+  if (opt.picture) {
+    std::filesystem::path p(*opt.picture);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    if (ec) throw input_error("--picture " + *opt.picture + ": cannot make the folder " + p.parent_path().string() +
+                              " (" + ec.message() + ")");
+  }
+
+  std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
+  engine::world w(full_registry(), opt.seed);
+  w.set_log_sink([&err](engine::log_level l, std::string_view m) {
+    err << "[" << level_names[static_cast<int>(l)] << "] " << m << '\n';
+  });
+  if (opt.readable_log) {
+    // The header first, before anything the level does as it loads.
+    out << "Level " << opt.level << ", " << frames << " frames of " << opt.dt << " s, seed " << opt.seed
+        << (opt.script ? ", script " + *opt.script : std::string()) << "\n";
+    if (opt.picture) out << "Picture: " << *opt.picture << " (at the end)\n";
+    words = std::make_unique<readable_log>(out);
+    w.trace().add_sink([&words](std::string_view l) { words->line(l); });
+  }
+  if (trace_out) {
+    auto* f = trace_out.get();
+    w.trace().add_sink([f](std::string_view l) {
+      f->write(l.data(), static_cast<std::streamsize>(l.size()));
+      f->put('\n');
+    });
+  }
+  scene_pictures* pictures = nullptr;
+  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
+
+  // Headless runs keep settings in memory unless a file is named: a run never touches the
+  // user's own settings by surprise.
+  if (opt.settings) w.flow().open_settings(*opt.settings);
+  load_into(w, opt.level);
+
+  std::unique_ptr<watcher> watch;
+  if (!paths.empty()) {
+    try {
+      watch = std::make_unique<watcher>(w, std::move(paths));
+      for (auto& n : watch->notes()) err << "[warning] " << n << '\n';
+    } catch (const watch_error& e) {
+      throw input_error(e.what());
+    }
+  }
+
+  std::unique_ptr<engine::script_source> source;
+  if (script) {
+    source = std::make_unique<engine::script_source>(std::move(*script));
+    w.set_input_source(source.get());
+  }
+
+  const float dt = static_cast<float>(opt.dt);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    w.frame(dt);
+    if (watch) watch->emit();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
+  }
+  w.set_input_source(nullptr);
+
+  run_result result;
+  result.frames = frames;
+  result.simulated_seconds = w.time().frame_time();
+  if (trace_out) {
+    trace_out->flush();
+    if (!*trace_out) throw std::runtime_error("writing the trace " + *opt.trace_file + " failed");
+    result.files.push_back(*opt.trace_file);
+  }
+  if (pictures) {
+    pictures->finish();
+    if (!pictures->error().empty()) throw input_error("picture: " + pictures->error());
+    for (auto& f : pictures->written()) result.files.push_back(f);
+  }
+  if (words) words->summary(w.time().frame_time(), w.time().frame_count());
+
+  if (opt.picture) {
+    try {
+      write_picture(w, *opt.picture);
+    } catch (const std::runtime_error& e) {
+      throw input_error(std::string("--picture: ") + e.what());
+    }
+    result.files.push_back(*opt.picture);
+  }
+  if (words) {
+    if (pictures && !pictures->written().empty()) {
+      out << "Pictures:";
+      for (auto& f : pictures->written()) out << ' ' << f;
+      out << '\n';
+    }
+    if (opt.picture) out << "Picture: " << *opt.picture << "\n";
+  }
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
+  // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
+  w.trace().clear_sinks();
+  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  return result;
+}
+
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
-    // Below a tenth of a millisecond the step rounds away in single precision time.
-    if (!(opt.dt >= 1e-4) || opt.dt > 10) {
-      std::ostringstream got;
-      got << opt.dt;
-      throw input_error("--dt must be a number of seconds from 0.0001 to 10, got " + got.str());
-    }
-    if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
-      throw input_error("--seconds must be a number of at least 0");
-    if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
-    if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
-
-    std::optional<engine::input_script> script;
-    if (opt.script) {
-      try {
-        script = engine::load_input_script(*opt.script);
-      } catch (const engine::script_error& e) {
-        throw input_error(e.what());
-      }
-    }
-
-    std::int64_t frames = 0;
-    if (opt.frames) frames = *opt.frames;
-    else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
-    else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
-    else frames = frames_for(10.0, opt.dt);
-    if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
-
-    std::vector<watch_path> paths;
-    for (auto& wtext : opt.watches) {
-      try {
-        paths.push_back(parse_watch(wtext));
-      } catch (const watch_error& e) {
-        throw input_error(e.what());
-      }
-    }
-
-    std::unique_ptr<std::ofstream> trace_out;
-    if (opt.trace_file) {
-      std::filesystem::path p(*opt.trace_file);
-      if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
-        throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
-      trace_out = std::make_unique<std::ofstream>(p, std::ios::binary | std::ios::trunc);
-      if (!*trace_out) throw input_error("--trace " + *opt.trace_file + ": cannot write the file");
-    }
-    if (opt.picture) {
-      std::filesystem::path p(*opt.picture);
-      std::error_code ec;
-      if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-      if (ec) throw input_error("--picture " + *opt.picture + ": cannot make the folder " + p.parent_path().string() +
-                                " (" + ec.message() + ")");
-    }
-
-    std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
-    engine::world w(full_registry(), opt.seed);
-    w.set_log_sink([&err](engine::log_level l, std::string_view m) {
-      err << "[" << level_names[static_cast<int>(l)] << "] " << m << '\n';
-    });
-    if (opt.readable_log) {
-      words = std::make_unique<readable_log>(out);
-      w.trace().add_sink([&words](std::string_view l) { words->line(l); });
-    }
-    if (trace_out) {
-      auto* f = trace_out.get();
-      w.trace().add_sink([f](std::string_view l) {
-        f->write(l.data(), static_cast<std::streamsize>(l.size()));
-        f->put('\n');
-      });
-    }
-
-    // Headless runs keep settings in memory unless a file is named: a run never touches the
-    // user's own settings by surprise.
-    if (opt.settings) w.flow().open_settings(*opt.settings);
-    load_into(w, opt.level);
-
-    std::unique_ptr<watcher> watch;
-    if (!paths.empty()) {
-      try {
-        watch = std::make_unique<watcher>(w, std::move(paths));
-        for (auto& n : watch->notes()) err << "[warning] " << n << '\n';
-      } catch (const watch_error& e) {
-        throw input_error(e.what());
-      }
-    }
-
-    std::unique_ptr<engine::script_source> source;
-    if (script) {
-      source = std::make_unique<engine::script_source>(std::move(*script));
-      w.set_input_source(source.get());
-    }
-
-    if (words) out << "Level " << opt.level << ", " << frames << " frames of " << opt.dt << " s, seed " << opt.seed
-                   << (opt.script ? ", script " + *opt.script : std::string()) << "\n";
-    const float dt = static_cast<float>(opt.dt);
-    for (std::int64_t i = 0; i < frames; ++i) {
-      w.frame(dt);
-      if (watch) watch->emit();
-      if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
-        w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
-      if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
-    }
-    w.set_input_source(nullptr);
-    if (trace_out) {
-      trace_out->flush();
-      if (!*trace_out) {
-        err << "sandbox: writing the trace " << *opt.trace_file << " failed\n";
-        return exit_internal;
-      }
-    }
-    if (words) words->summary(w.time().frame_time(), w.time().frame_count());
-
-    if (opt.picture) {
-      try {
-        write_picture(w, *opt.picture);
-      } catch (const std::runtime_error& e) {
-        throw input_error(std::string("--picture: ") + e.what());
-      }
-      if (words) out << "Picture: " << *opt.picture << "\n";
-    }
-    if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
-    // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
-    w.trace().clear_sinks();
+    run_level(opt, out, err);
     return exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';

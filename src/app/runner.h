@@ -48,7 +48,23 @@ struct run_options {
   /// Called after every frame with the number of frames run so far (replays check hashes here);
   /// returning false ends the run there.
   std::function<bool(engine::world&, std::int64_t)> after_frame;
+  /// When set, a picture of every scene the run visits, named by this from the scene's name,
+  /// written as the scene is left and at the end.
+  std::function<std::string(const std::string& scene)> scene_pictures;
 };
+
+/// What a run did.
+struct run_result {
+  std::int64_t frames = 0;
+  double simulated_seconds = 0;
+  double wall_seconds = 0;
+  /// Files written (trace, pictures), in order.
+  std::vector<std::string> files;
+};
+
+/// Runs headless and returns what the run did; throws input_error on bad input and
+/// std::exception on an internal failure.
+run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "platform/core/json_writer.h"
 #include "platform/flow/flow_services.h"
 #include "platform/level/registry.h"
 #include "platform/physics/rigidbody.h"

@@ -60,7 +60,7 @@ std::string who(const json& e) {
 
 std::optional<std::string> describe_event(const json& e) {
   const std::string ev = str(e, "event");
-  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch") return std::nullopt;
+  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch" || ev == "pose") return std::nullopt;
   char head[32];
   std::snprintf(head, sizeof head, "%7.2fs  ", e.value("t", 0.0));
   std::string s = head;
@@ -138,7 +138,7 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
       {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
       {"damage", "hits taken"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
-      {"advert", "advert calls"}, {"click", "clicks"}, {"watch", "watched values"}};
+      {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";
   std::string parts;
   auto left = counts_;

@@ -469,6 +469,7 @@ void world::end_of_frame() {
   if (scene_change_) {
     auto build = std::move(scene_change_);
     scene_change_ = nullptr;
+    for (auto& m : modules_) m->scene_leaving();
     clear_scene();
     physics_->scene_cleared();
     nav_->scene_cleared();

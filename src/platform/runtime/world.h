@@ -38,6 +38,8 @@ class world_module {
   virtual void frame_step(float /*dt*/) {}
   /// Last thing of every frame, after destruction.
   virtual void end_of_frame() {}
+  /// A scene change is about to remove the scene's objects (they are all still there).
+  virtual void scene_leaving() {}
   /// The scene's objects were removed for a scene change.
   virtual void scene_cleared() {}
   /// A level was loaded into the scene (the loader calls world::notify_scene_loaded()).
