@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -119,8 +120,16 @@ struct builder {
       const auto& t = o.transform();
       vec3 p = t.position(), f = t.forward();
       float len = std::sqrt(f.x * f.x + f.z * f.z);
-      if (p.is_finite() && std::isfinite(len))
-        scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player});
+      if (p.is_finite() && std::isfinite(len)) {
+        scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player, {}});
+        if (agent && !player)
+          if (auto* a = o.get_component<engine::nav_mesh_agent>()) {
+            std::vector<vec3> ahead;
+            a->path_ahead(ahead);
+            for (auto& q : ahead)
+              if (q.is_finite()) scene.markers.back().path.emplace_back(q.x, q.z);
+          }
+      }
     }
     for (auto* ch : o.children()) markers(*ch);
   }
@@ -291,6 +300,16 @@ image render_picture(const picture_scene& scene, int max_side) {
     cv.disc(c, 2.5f, {255, 140, 0});
   }
 
+  // Where each agent is heading: its path ahead, a dot at the destination.
+  for (auto& m : scene.markers) {
+    pt from = to_px(m.x, m.z);
+    for (auto& q : m.path) {
+      pt to = to_px(q.first, q.second);
+      cv.line(from, to, {255, 120, 40}, 0.7f);
+      from = to;
+    }
+    if (!m.path.empty()) cv.disc(from, 2, {255, 120, 40});
+  }
   for (auto& m : scene.markers) {
     pt c = to_px(m.x, m.z);
     float r = std::max(5.0f, 0.4f * scale);

@@ -48,6 +48,9 @@ struct picture_scene {
     float x, z;      // position
     float dx, dz;    // facing on the ground plane
     bool player;
+    /// An agent's path ahead on the ground plane (corners, then its destination); empty for the
+    /// player and for agents without a destination.
+    std::vector<std::pair<float, float>> path;
   };
   std::vector<marker> markers;
   picture_overlay overlay;

@@ -371,6 +371,18 @@ float nav_world::remaining_distance(const nav_mesh_agent& a) const {
   return sum;
 }
 
+void nav_world::path_ahead(const nav_mesh_agent& a, std::vector<vec3>& out) const {
+  out.clear();
+  if (!a.has_destination_) return;
+  const auto& m = *impl_;
+  if (a.crowd_index_ >= 0 && m.crowd && a.moving_) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(a.crowd_index_);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID)
+      for (int i = 0; i < ag->ncorners; ++i) out.push_back(v3(&ag->cornerVerts[i * 3]));
+  }
+  if (out.empty() || (out.back() - a.destination_).sqr_magnitude() > 1e-6f) out.push_back(a.destination_);
+}
+
 vec3 nav_world::velocity(const nav_mesh_agent& a) const {
   if (a.crowd_index_ < 0 || !impl_->crowd) return {};
   return v3(impl_->crowd->getAgent(a.crowd_index_)->vel);
@@ -469,6 +481,12 @@ void nav_mesh_agent::reset_path() {
 float nav_mesh_agent::remaining_distance() const {
   if (!has_destination_) return 0;
   return service_ ? service_->remaining_distance(*this) : std::numeric_limits<float>::infinity();
+}
+
+void nav_mesh_agent::path_ahead(std::vector<vec3>& out) const {
+  if (service_) return service_->path_ahead(*this, out);
+  out.clear();
+  if (has_destination_) out.push_back(destination_);
 }
 
 vec3 nav_mesh_agent::velocity() const { return service_ ? service_->velocity(*this) : vec3{}; }

@@ -11,6 +11,7 @@
 // mesh and are logged.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/runtime/world.h"
@@ -51,6 +52,7 @@ class nav_world : public world_module {
   void reset_path(nav_mesh_agent& a);
   bool warp(nav_mesh_agent& a, vec3 position);
   float remaining_distance(const nav_mesh_agent& a) const;
+  void path_ahead(const nav_mesh_agent& a, std::vector<vec3>& out) const;
   vec3 velocity(const nav_mesh_agent& a) const;
 
  private:
