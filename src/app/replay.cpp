@@ -72,9 +72,9 @@ replay_file read_replay(const std::string& path) {
       return args[0];
     };
     if (key == "at") {
-      if (args.size() != 3 || !is_hex16(args[1]))
-        throw input_error(where + ": expected `at FRAME HASH SKETCH` (HASH: 16 hex digits)");
-      replay_checkpoint c{whole_number(args[0], where, 1), args[1], args[2]};
+      if (args.size() < 2 || args.size() > 3 || !is_hex16(args[1]))
+        throw input_error(where + ": expected `at FRAME HASH [SKETCH]` (HASH: 16 hex digits)");
+      replay_checkpoint c{whole_number(args[0], where, 1), args[1], args.size() == 3 ? args[2] : std::string()};
       if (!r.expected.empty() && c.frame <= r.expected.back().frame)
         throw input_error(where + ": frames of `at` lines must rise");
       r.expected.push_back(std::move(c));
@@ -97,13 +97,17 @@ replay_file read_replay(const std::string& path) {
       have_frames = true;
     } else if (key == "every") {
       r.every = whole_number(one(), where, 1);
+    } else if (key == "sketch_every") {
+      r.sketch_every = whole_number(one(), where, 1);
     } else {
-      throw input_error(where + ": unknown setting \"" + key + "\" (known: level, script, seed, dt, frames, every, at)");
+      throw input_error(where + ": unknown setting \"" + key + "\" (known: level, script, seed, dt, frames, every, sketch_every, at)");
     }
   }
   if (!have_level) throw input_error(path + ": no `level` line");
   if (!have_frames) throw input_error(path + ": no `frames` line");
   if (r.frames > 1'000'000) throw input_error(path + ": frames: at most 1000000");
+  if (r.sketch_every == 0) r.sketch_every = r.every;
+  if (r.sketch_every % r.every != 0) throw input_error(path + ": sketch_every must be a multiple of every");
   while (!r.head.empty() && r.head.back().empty()) r.head.pop_back();
   return r;
 }
@@ -135,6 +139,40 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
   ro.seed = r.seed;
   ro.dt = *parse_seconds(r.dt);
   ro.frames = r.frames;
+  std::int64_t diverged_at = 0;  // first checked frame whose hash differs; names come at a sketch
+  auto name_difference = [&](const state_dump& d, const replay_checkpoint& c, std::int64_t frame) {
+    if (frame != diverged_at)
+      report << "  frame " << frame << " is the next with a sketch of the state; there:\n";
+    std::size_t i = first_difference(d, c.sketch);
+    if (i == std::string::npos) {
+      report << "  every entry's fingerprint matches: the difference is in one the fingerprint cannot tell apart;"
+                " compare dumps of two builds with --dump-at\n";
+    } else if (i >= d.size()) {
+      report << "  the state has fewer entries than expected (" << d.size() << " against " << c.sketch.size()
+             << "): objects or components are missing after "
+             << (d.empty() ? std::string("the start") : d.back().object + " " + d.back().field) << "\n";
+    } else {
+      const auto& e = d[i];
+      report << "  first difference: object \"" << (e.object.empty() ? "(world)" : e.object) << "\" field \""
+             << e.field << "\", now " << e.value << "\n";
+      std::string more;
+      int listed = 0;
+      for (std::size_t j = i + 1; j < std::min(d.size(), c.sketch.size()) && listed < 4; ++j)
+        if (sketch_of({d[j]}) != c.sketch.substr(j, 1)) {
+          more += "\n    " + (d[j].object.empty() ? std::string("(world)") : d[j].object) + " " + d[j].field;
+          ++listed;
+        }
+      if (!more.empty()) report << "  next differences:" << more << "\n";
+      if (d.size() != c.sketch.size())
+        report << "  (the state has " << d.size() << " entries against " << c.sketch.size()
+               << " expected: objects or components came or went)\n";
+    }
+    if (opt.dump_dir) {
+      std::ostringstream where;
+      write_dump(*opt.dump_dir, name, frame, d, where);
+      report << where.str();
+    }
+  };
   ro.after_frame = [&](engine::world& w, std::int64_t frame) {
     const bool checkpoint = frame % r.every == 0 || frame == r.frames;
     const bool dump_asked = std::find(opt.dump_at.begin(), opt.dump_at.end(), frame) != opt.dump_at.end();
@@ -143,8 +181,9 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
     if (dump_asked && opt.dump_dir) write_dump(*opt.dump_dir, name, frame, d, out);
     if (!checkpoint) return true;
     const std::string h = hash_text(hash_of(d));
+    const bool sketched = frame % r.sketch_every == 0 || frame == r.frames;
     if (opt.update) {
-      got.push_back({frame, h, sketch_of(d)});
+      got.push_back({frame, h, sketched ? sketch_of(d) : std::string()});
       return true;
     }
     auto it = expected.find(frame);
@@ -154,43 +193,20 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
       diverged = true;
       return false;
     }
-    if (it->second->hash == h) {
-      last_match = frame;
-      return true;
+    if (!diverged) {
+      if (it->second->hash == h) {
+        last_match = frame;
+        return true;
+      }
+      diverged = true;
+      diverged_at = frame;
+      report << r.path << ": frame " << frame << " is the first checked frame whose state hash differs (expected "
+             << it->second->hash << ", got " << h << "; "
+             << (last_match ? "frame " + std::to_string(last_match) + " matched" : std::string("no earlier check"))
+             << ")\n";
     }
-    diverged = true;
-    report << r.path << ": frame " << frame << " is the first checked frame whose state hash differs (expected "
-           << it->second->hash << ", got " << h << "; "
-           << (last_match ? "frame " + std::to_string(last_match) + " matched" : std::string("no earlier check")) << ")\n";
-    std::size_t i = first_difference(d, it->second->sketch);
-    if (i == std::string::npos) {
-      report << "  every entry's fingerprint matches: the difference is in one the fingerprint cannot tell apart;"
-                " compare dumps of two builds with --dump-at\n";
-    } else if (i >= d.size()) {
-      report << "  the state has fewer entries than expected (" << d.size() << " against "
-             << it->second->sketch.size() << "): objects or components are missing after "
-             << (d.empty() ? std::string("the start") : d.back().object + " " + d.back().field) << "\n";
-    } else {
-      const auto& e = d[i];
-      report << "  first difference there: object \"" << (e.object.empty() ? "(world)" : e.object) << "\" field \""
-             << e.field << "\", now " << e.value << "\n";
-      std::string more;
-      int listed = 0;
-      for (std::size_t j = i + 1; j < std::min(d.size(), it->second->sketch.size()) && listed < 4; ++j)
-        if (sketch_of({d[j]}) != it->second->sketch.substr(j, 1)) {
-          more += "\n    " + (d[j].object.empty() ? std::string("(world)") : d[j].object) + " " + d[j].field;
-          ++listed;
-        }
-      if (!more.empty()) report << "  next differences:" << more << "\n";
-      if (i < it->second->sketch.size() && d.size() != it->second->sketch.size())
-        report << "  (the state has " << d.size() << " entries against " << it->second->sketch.size()
-               << " expected: objects or components came or went here)\n";
-    }
-    if (opt.dump_dir) {
-      std::ostringstream where;
-      write_dump(*opt.dump_dir, name, frame, d, where);
-      report << where.str();
-    }
+    if (it->second->sketch.empty()) return true;  // on to the next frame with a sketch
+    name_difference(d, *it->second, frame);
     return false;
   };
 
@@ -208,7 +224,7 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
     std::ostringstream text;
     for (auto& l : r.head) text << l << '\n';
     text << '\n' << hashes_comment << '\n';
-    for (auto& c : got) text << "at " << c.frame << ' ' << c.hash << ' ' << c.sketch << '\n';
+    for (auto& c : got) text << "at " << c.frame << ' ' << c.hash << (c.sketch.empty() ? "" : " ") << c.sketch << '\n';
     const std::string tmp = r.path + ".tmp";
     {
       std::ofstream f(tmp, std::ios::binary | std::ios::trunc);

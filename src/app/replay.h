@@ -14,7 +14,7 @@ namespace app {
 struct replay_checkpoint {
   std::int64_t frame = 0;
   std::string hash;    // 16 hex digits
-  std::string sketch;  // one letter per state entry (state_hash.h)
+  std::string sketch;  // one letter per state entry (state_hash.h); empty on checkpoints without one
 };
 
 struct replay_file {
@@ -25,6 +25,7 @@ struct replay_file {
   std::string dt = "1/60";
   std::int64_t frames = 0;
   std::int64_t every = 60;  // a checkpoint every this many frames, and at the last frame
+  std::int64_t sketch_every = 0;  // checkpoints with a sketch (a multiple of every; 0: every one)
   std::vector<std::string> head;  // the lines before the hashes, kept as written by --update
   std::vector<replay_checkpoint> expected;
 };

@@ -78,7 +78,7 @@ TEST(StateHash, SeesPosesFieldsFlagsAndRandomAndNamesTheFirstDifference) {
 
 TEST(Replay, UpdateThenMatchAndADivergenceNamesFrameObjectAndField) {
   const fs::path file = scratch("basic.replay");
-  write(file, "# a small replay\nlevel tests/levels/app_basic.json\nseed 3\nframes 30\nevery 10\n");
+  write(file, "# a small replay\nlevel tests/levels/app_basic.json\nseed 3\nframes 30\nevery 10\nsketch_every 20\n");
   std::ostringstream out, err;
   app::replay_options opt;
   opt.file = file.string();
@@ -88,6 +88,7 @@ TEST(Replay, UpdateThenMatchAndADivergenceNamesFrameObjectAndField) {
   EXPECT_NE(written.find("# a small replay\n"), std::string::npos) << "the head stays as written";
   EXPECT_NE(written.find("\nat 10 "), std::string::npos);
   EXPECT_NE(written.find("\nat 30 "), std::string::npos);
+  EXPECT_NE(written.find("\nat 10 "), std::string::npos);
 
   opt.update = false;
   ASSERT_EQ(app::run_replay(opt, out, err), 0) << err.str();
@@ -102,8 +103,9 @@ TEST(Replay, UpdateThenMatchAndADivergenceNamesFrameObjectAndField) {
   EXPECT_EQ(app::run_replay(opt, out2, err2), app::exit_diverged);
   EXPECT_NE(err2.str().find("frame 10 is the first checked frame whose state hash differs"), std::string::npos)
       << err2.str();
+  EXPECT_NE(err2.str().find("frame 20 is the next with a sketch"), std::string::npos) << err2.str();
   EXPECT_NE(err2.str().find("object \"(world)\" field \"random\""), std::string::npos) << err2.str();
-  EXPECT_TRUE(fs::exists(scratch("dumps") / "basic.10.dump"));
+  EXPECT_TRUE(fs::exists(scratch("dumps") / "basic.20.dump"));
 }
 
 TEST(Replay, BadFilesNameTheFileAndLine) {
@@ -115,11 +117,12 @@ TEST(Replay, BadFilesNameTheFileAndLine) {
       {"frames 10\n", "no `level` line"},
       {"level tests/levels/app_basic.json\nframes ten\n", ":2: expected a whole number of at least 1, got \"ten\""},
       {"level tests/levels/app_basic.json\nframes 10\nspeed 2\n", ":3: unknown setting \"speed\""},
-      {"level tests/levels/app_basic.json\nframes 10\nat 5 xyz AAAA\n", ":3: expected `at FRAME HASH SKETCH`"},
+      {"level tests/levels/app_basic.json\nframes 10\nat 5 xyz AAAA\n", ":3: expected `at FRAME HASH [SKETCH]`"},
       {"level tests/levels/app_basic.json\nframes 10\nat 5 0123456789abcdef AAAA\nat 5 0123456789abcdef AAAA\n",
        ":4: frames of `at` lines must rise"},
       {"level tests/levels/app_basic.json\nframes 10\n", "no expected hashes yet"},
       {"level tests/levels/app_basic.json\nframes 10\ndt fast\n", ":3: dt: expected seconds"},
+      {"level tests/levels/app_basic.json\nframes 10\nevery 4\nsketch_every 6\n", "sketch_every must be a multiple of every"},
   };
   const fs::path file = scratch("bad.replay");
   for (const auto& c : cases) {
