@@ -167,6 +167,25 @@ bool nav_world::has_mesh() const { return impl_->mesh != nullptr; }
 int nav_world::polygon_count() const { return impl_->polygons; }
 std::size_t nav_world::agent_count() const { return impl_->agents.size(); }
 
+void nav_world::for_each_outline_edge(const std::function<void(vec3 a, vec3 b)>& edge) const {
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return;
+  for (int t = 0; t < m->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m->getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& p = tile->polys[i];
+      if (p.getType() != DT_POLYTYPE_GROUND) continue;
+      for (int j = 0; j < p.vertCount; ++j) {
+        if (p.neis[j] != 0) continue;  // shared with a neighbour (or a link to another tile)
+        const float* a = &tile->verts[p.verts[j] * 3];
+        const float* b = &tile->verts[p.verts[(j + 1) % p.vertCount] * 3];
+        edge({a[0], a[1], a[2]}, {b[0], b[1], b[2]});
+      }
+    }
+  }
+}
+
 bool nav_world::nearest_point(vec3 p, vec3 half_extents, vec3& out) const {
   return impl_->nearest(p, half_extents, out) != 0;
 }
