@@ -162,6 +162,10 @@ class world {
  private:
   friend class game_object;
   friend class component;
+  /// The first active object, in depth-first order from the roots, that `match` accepts; objects
+  /// marked for removal are skipped with their subtrees. The walk behind find and find*_with_tag.
+  template <class Match>
+  game_object* first_live(Match&& match) const;
   struct routine_slot {
     routine::handle_type handle;
     component* owner = nullptr;
