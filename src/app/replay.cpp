@@ -139,6 +139,7 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
   ro.seed = r.seed;
   ro.dt = *parse_seconds(r.dt);
   ro.frames = r.frames;
+  ro.quiet = true;
   std::int64_t diverged_at = 0;  // first checked frame whose hash differs; names come at a sketch
   auto name_difference = [&](const state_dump& d, const replay_checkpoint& c, std::int64_t frame) {
     if (frame != diverged_at)
