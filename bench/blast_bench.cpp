@@ -6,7 +6,7 @@
 #include "bench_main.h"
 #include "game/register_game.h"
 #include "game/subsystem_calls.h"
-#include "game/weapons/special/area_blast.h"
+#include "game/world/area_blast.h"
 #include "game/weapons/special/projectiles.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
