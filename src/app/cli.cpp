@@ -5,9 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/output_file.h"
 #include "app/runner.h"
 #include "app/types_reference.h"
 #include "app/window.h"
+#include "platform/core/text.h"
 #include "platform/level/registry.h"
 
 namespace app {
@@ -61,7 +63,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
   sec_opt->excludes(frames_opt);
   run->add_option("--dt", dt_text, "seconds per frame, a number or a fraction (default 1/60)");
-  run->add_option("--seed", ro.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
+  std::string run_seed, play_seed;
+  auto* run_seed_opt = run->add_option("--seed", run_seed, "seed of the world's random source, 0 to 2^64-1 (default 1)");
   run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md)");
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
@@ -79,7 +82,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   play_options po;
   auto* play = cli.add_subcommand("play", "play a level in a window");
   play->add_option("LEVEL", po.level, "level file (JSON)")->required();
-  play->add_option("--seed", po.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
+  auto* play_seed_opt = play->add_option("--seed", play_seed, "seed of the world's random source, 0 to 2^64-1 (default 1)");
   play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
   play->add_option("--settings", po.settings, "persistent settings file");
 
@@ -92,19 +95,30 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     out << cli.help("", CLI::AppFormatMode::All);
     return exit_ok;
   } catch (const CLI::ParseError& e) {
-    err << "sandbox: " << e.what() << "\n" << "Run with --help for more information.\n";
+    err << "sandbox: " << engine::printable(e.what()) << "\n" << "Run with --help for more information.\n";
     return exit_bad_input;
   }
 
-  try {
+  auto bad_seed = [&err](const char* command, const std::string& text) {
+    err << "sandbox " << command << ": --seed must be a whole number from 0 to 18446744073709551615, got \""
+        << engine::printable(text) << "\"\n";
+    return exit_bad_input;
+  };
+  auto run_command = [&]() -> int {
     if (*run) {
       if (!dt_text.empty()) {
         auto dt = parse_seconds(dt_text);
         if (!dt) {
-          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \"" << dt_text << "\"\n";
+          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
+              << engine::printable(dt_text) << "\"\n";
           return exit_bad_input;
         }
         ro.dt = *dt;
+      }
+      if (*run_seed_opt) {
+        auto seed = parse_seed(run_seed);
+        if (!seed) return bad_seed("run", run_seed);
+        ro.seed = *seed;
       }
       if (*sec_opt) ro.seconds = seconds;
       if (*frames_opt) ro.frames = frames;
@@ -115,11 +129,16 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       std::string unknown;
       if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
       const std::string nearest = engine::codecs::nearest_name(unknown, full_registry().names());
-      err << "sandbox types: no component type \"" << unknown << "\""
+      err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
           << (nearest.empty() ? "" : " (nearest known: \"" + nearest + "\")") << '\n';
       return exit_bad_input;
     }
     if (*play) {
+      if (*play_seed_opt) {
+        auto seed = parse_seed(play_seed);
+        if (!seed) return bad_seed("play", play_seed);
+        po.seed = *seed;
+      }
       int rc = play_window(po, err);
       if (rc == no_display) {
         err << "sandbox play: no window could be opened (no display); use sandbox run for a headless run\n";
@@ -128,10 +147,25 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return rc;
     }
     return main_job(source_dir, headless, out, err);
+  };
+
+  int rc = exit_ok;
+  try {
+    rc = run_command();
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the user named that the system refuses (too long, a loop of links): bad input.
+    err << "sandbox: " << engine::printable(e.what()) << '\n';
+    rc = exit_bad_input;
   } catch (const std::exception& e) {
-    err << "sandbox: internal failure: " << e.what() << '\n';
-    return exit_internal;
+    err << "sandbox: internal failure: " << engine::printable(e.what()) << '\n';
+    rc = exit_internal;
   }
+  // Output that did not reach its file (a full device) is a failure, whatever the command did.
+  if (!out.flush()) {
+    err << "sandbox: writing the standard output failed: " << write_failure(out) << '\n';
+    if (rc == exit_ok) rc = exit_internal;
+  }
+  return rc;
 }
 
 }  // namespace app

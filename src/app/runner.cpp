@@ -1,16 +1,19 @@
 #include "app/runner.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <sstream>
 
+#include "app/output_file.h"
 #include "app/picture.h"
+#include "app/stop_signals.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
+#include "platform/core/text.h"
 #include "platform/flow/flow_services.h"
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
@@ -53,15 +56,31 @@ std::optional<double> parse_seconds(const std::string& text) {
   return *a / *b;
 }
 
+std::optional<std::uint64_t> parse_seed(const std::string& text) {
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::string level_file_problem(const std::string& level) {
+  std::error_code ec;
+  auto st = std::filesystem::status(level, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return level + ": cannot open the level file (" + ec.message() + ")";
+  if (!std::filesystem::exists(st)) return level + ": no such level file";
+  if (!std::filesystem::is_regular_file(st)) return level + ": not a level file (not a regular file)";
+  return {};
+}
+
 void load_into(engine::world& w, const std::string& level) {
-  if (!std::filesystem::is_regular_file(level)) throw input_error(level + ": no such level file");
+  if (auto why = level_file_problem(level); !why.empty()) throw input_error(engine::printable(why));
   // Check first, so that every fault is named; then open it as the first scene, which reads the
   // scene table beside it and names the scene.
   auto result = engine::check_level(w.registry(), level);
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
-    for (auto& f : result.faults) msg += f.text() + "\n";
-    if (result.faults.empty()) msg = level + ": the level did not load\n";
+    for (auto& f : result.faults) msg += engine::printable(f.text()) + "\n";
+    if (result.faults.empty()) msg = engine::printable(level) + ": the level did not load\n";
     msg.pop_back();
     throw input_error(msg);
   }
@@ -72,21 +91,22 @@ void load_into(engine::world& w, const std::string& level) {
 }
 
 int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
-  if (!std::filesystem::is_regular_file(level)) {
-    err << level << ": no such level file\n";
+  if (auto why = level_file_problem(level); !why.empty()) {
+    err << engine::printable(why) << '\n';
     return exit_bad_input;
   }
   auto result = engine::check_level(full_registry(), level);
-  for (auto& f : result.faults) out << f.text() << '\n';
+  for (auto& f : result.faults) out << engine::printable(f.text()) << '\n';
   if (result.ok && result.faults.empty()) {
-    out << level << ": ok\n";
+    out << engine::printable(level) << ": ok\n";
     return exit_ok;
   }
-  if (result.faults.empty()) out << level << ": the level did not pass the check\n";
+  if (result.faults.empty()) out << engine::printable(level) << ": the level did not pass the check\n";
   return exit_bad_input;
 }
 
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
+  stop_signals signals;
   try {
     // Below a tenth of a millisecond the step rounds away in single precision time.
     if (!(opt.dt >= 1e-4) || opt.dt > 10) {
@@ -103,7 +123,7 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       try {
         script = engine::load_input_script(*opt.script);
       } catch (const engine::script_error& e) {
-        throw input_error(e.what());
+        throw input_error(engine::printable(e.what()));
       }
     }
 
@@ -119,30 +139,34 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       try {
         paths.push_back(parse_watch(wtext));
       } catch (const watch_error& e) {
-        throw input_error(e.what());
+        throw input_error(engine::printable(e.what()));
       }
     }
 
-    std::unique_ptr<std::ofstream> trace_out;
+    std::unique_ptr<output_file> trace_out;
     if (opt.trace_file) {
       std::filesystem::path p(*opt.trace_file);
-      if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
-        throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
-      trace_out = std::make_unique<std::ofstream>(p, std::ios::binary | std::ios::trunc);
-      if (!*trace_out) throw input_error("--trace " + *opt.trace_file + ": cannot write the file");
+      std::error_code ec;
+      if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
+        throw input_error("--trace " + engine::printable(*opt.trace_file) + ": the folder " +
+                          engine::printable(p.parent_path().string()) + " does not exist");
+      trace_out = std::make_unique<output_file>();
+      if (!trace_out->open(*opt.trace_file))
+        throw input_error("--trace " + engine::printable(*opt.trace_file) + ": cannot write the file (" +
+                          trace_out->error() + ")");
     }
     if (opt.picture) {
       std::filesystem::path p(*opt.picture);
       std::error_code ec;
       if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-      if (ec) throw input_error("--picture " + *opt.picture + ": cannot make the folder " + p.parent_path().string() +
-                                " (" + ec.message() + ")");
+      if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
+                                engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
     }
 
     std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
     engine::world w(full_registry(), opt.seed);
     w.set_log_sink([&err](engine::log_level l, std::string_view m) {
-      err << "[" << level_names[static_cast<int>(l)] << "] " << m << '\n';
+      err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
     });
     if (opt.readable_log) {
       words = std::make_unique<readable_log>(out);
@@ -150,11 +174,15 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     }
     if (trace_out) {
       auto* f = trace_out.get();
-      w.trace().add_sink([f](std::string_view l) {
-        f->write(l.data(), static_cast<std::streamsize>(l.size()));
-        f->put('\n');
-      });
+      w.trace().add_sink([f](std::string_view l) { f->line(l); });
     }
+    // Output that can no longer be written ends the run at once, with the reason.
+    auto check_output = [&] {
+      if (trace_out && !trace_out->error().empty())
+        throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
+                           trace_out->error());
+      if (words && !out) throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
+    };
 
     // Headless runs keep settings in memory unless a file is named: a run never touches the
     // user's own settings by surprise.
@@ -165,9 +193,9 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
     if (!paths.empty()) {
       try {
         watch = std::make_unique<watcher>(w, std::move(paths));
-        for (auto& n : watch->notes()) err << "[warning] " << n << '\n';
+        for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
       } catch (const watch_error& e) {
-        throw input_error(e.what());
+        throw input_error(engine::printable(e.what()));
       }
     }
 
@@ -177,20 +205,25 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       w.set_input_source(source.get());
     }
 
-    if (words) out << "Level " << opt.level << ", " << frames << " frames of " << opt.dt << " s, seed " << opt.seed
-                   << (opt.script ? ", script " + *opt.script : std::string()) << "\n";
+    if (words) out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
+                   << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string()) << "\n";
     const float dt = static_cast<float>(opt.dt);
+    int stopped_by = 0;
     for (std::int64_t i = 0; i < frames; ++i) {
+      if ((stopped_by = stop_signals::received()) != 0) break;
       w.frame(dt);
       if (watch) watch->emit();
+      if (words) out.flush();
+      check_output();
     }
     w.set_input_source(nullptr);
-    if (trace_out) {
-      trace_out->flush();
-      if (!*trace_out) {
-        err << "sandbox: writing the trace " << *opt.trace_file << " failed\n";
-        return exit_internal;
-      }
+    if (trace_out) trace_out->flush();
+    check_output();
+    if (stopped_by != 0) {
+      err << "sandbox: stopped by " << stop_signals::name(stopped_by) << " after frame " << w.time().frame_count()
+          << (trace_out ? "; the trace holds every frame until then" : "") << '\n';
+      w.trace().clear_sinks();
+      return 128 + stopped_by;
     }
     if (words) words->summary(w.time().frame_time(), w.time().frame_count());
 
@@ -198,18 +231,27 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       try {
         write_picture(w, *opt.picture);
       } catch (const std::runtime_error& e) {
-        throw input_error(std::string("--picture: ") + e.what());
+        throw input_error(std::string("--picture: ") + engine::printable(e.what()));
       }
-      if (words) out << "Picture: " << *opt.picture << "\n";
+      if (words) out << "Picture: " << engine::printable(*opt.picture) << "\n";
     }
+    if (words) out.flush();
+    check_output();
     // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
     w.trace().clear_sinks();
     return exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';
     return exit_bad_input;
+  } catch (const output_error& e) {
+    err << e.what() << '\n';
+    return exit_internal;
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the user named that the system refuses (too long, a loop of links): bad input.
+    err << "sandbox: " << engine::printable(e.what()) << '\n';
+    return exit_bad_input;
   } catch (const std::exception& e) {
-    err << "sandbox: internal failure: " << e.what() << '\n';
+    err << "sandbox: internal failure: " << engine::printable(e.what()) << '\n';
     return exit_internal;
   }
 }

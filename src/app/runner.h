@@ -16,10 +16,18 @@ class world;
 namespace app {
 
 /// Exit codes of the program.
+/// exit_internal also stands for output that could not be written (the message says which).
 enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2 };
 
 /// Bad arguments, level, script or watch: the run does not start (exit 2).
 class input_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Output the program cannot write (a full device, a closed pipe): the run stops (exit 1) and the
+/// message names what and why.
+class output_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -45,7 +53,11 @@ struct run_options {
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);
 
-/// Runs headless. Messages about bad input go to `err`; returns an exit code.
+/// Parses a seed: a whole number from 0 to 2^64 - 1, in decimal.
+std::optional<std::uint64_t> parse_seed(const std::string& text);
+
+/// Runs headless. Messages about bad input go to `err`; returns an exit code. SIGINT or SIGTERM
+/// ends the run after the frame in progress, with the trace whole (exit 128 + the signal).
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
