@@ -656,7 +656,7 @@ class level_loader final : public load_context {
         continue;
       }
       if (std::any_of(existing_templates_.begin(), existing_templates_.end(),
-                      [&](game_object* t) { return t->name() == name; })) {
+                      [&key = name](game_object* t) { return t->name() == key; })) {
         fault(f, loc, "", "", "a template named " + in_quotes(name) + " is already loaded");
         continue;
       }
@@ -1438,6 +1438,15 @@ load_result check_level(const component_registry& reg, const std::filesystem::pa
   world scratch(reg);
   scratch.set_log_sink([](log_level, std::string_view) {});
   return load_file(scratch, reg, file, false);
+}
+
+load_result check_level_text(const component_registry& reg, const std::string& json_text, const std::string& name,
+                             const std::filesystem::path& base_dir) {
+  world scratch(reg);
+  scratch.set_log_sink([](log_level, std::string_view) {});
+  level_loader loader(scratch, reg);
+  loader.read_top(json_text, name, base_dir, nullptr);
+  return loader.finish(false);
 }
 
 }  // namespace engine

@@ -34,5 +34,8 @@ load_result load_level_text(world& w, const std::string& json_text, const std::s
                             const std::filesystem::path& base_dir);
 /// Validates a level without touching any world the caller has.
 load_result check_level(const component_registry& reg, const std::filesystem::path& file);
+/// Validates a level given as JSON text (includes resolve against `base_dir`).
+load_result check_level_text(const component_registry& reg, const std::string& json_text, const std::string& name,
+                             const std::filesystem::path& base_dir);
 
 }  // namespace engine
