@@ -11,7 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("sandbox_settings_fuzz_" + std::to_string(::getpid()));
+    // Memory-backed when there is one: every input saves, and a save syncs the file to its disk.
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto d = base / ("sandbox_settings_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();

@@ -209,6 +209,7 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
                    << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string()) << "\n";
     const float dt = static_cast<float>(opt.dt);
     int stopped_by = 0;
+    stop_signals::defer(true);
     for (std::int64_t i = 0; i < frames; ++i) {
       if ((stopped_by = stop_signals::received()) != 0) break;
       w.frame(dt);
@@ -216,6 +217,7 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
       if (words) out.flush();
       check_output();
     }
+    stop_signals::defer(false);
     w.set_input_source(nullptr);
     if (trace_out) trace_out->flush();
     check_output();

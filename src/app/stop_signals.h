@@ -1,7 +1,8 @@
 #pragma once
-// SIGINT and SIGTERM during a headless run: the first asks the run to stop after the frame in
-// progress (the trace is then written out whole and the program ends); a second one ends the
-// process at once, as it would without this.
+// SIGINT and SIGTERM during a headless run's frames: the first asks the run to stop after the frame
+// in progress (the trace is then written out whole and the program ends); a second one, or one
+// while the level still loads, ends the process at once as it would without this (the trace holds
+// whole lines then too, and a settings file's temporary is removed by the next start).
 
 namespace app {
 
@@ -13,6 +14,8 @@ class stop_signals {
   stop_signals(const stop_signals&) = delete;
   stop_signals& operator=(const stop_signals&) = delete;
 
+  /// Between the two calls a signal asks the run to stop instead of ending the process.
+  static void defer(bool on);
   /// The signal received since installing, 0 while none.
   static int received();
   /// "SIGINT", "SIGTERM".
