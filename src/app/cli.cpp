@@ -7,6 +7,7 @@
 
 #include "app/output_file.h"
 #include "app/runner.h"
+#include "app/tour.h"
 #include "app/types_reference.h"
 #include "app/window.h"
 #include "platform/core/text.h"
@@ -33,13 +34,9 @@ int main_job(const std::string& source_dir, bool headless, std::ostream& out, st
     if (rc != no_display) return rc;
     err << "sandbox: no window could be opened; running the scripted tour headless\n";
   }
-  run_options r;
-  r.level = level;
-  std::string tour = default_file("levels/tour.script", source_dir);
-  if (std::filesystem::exists(tour)) r.script = tour;
-  r.picture = "out/sandbox.png";
-  r.readable_log = true;
-  return run_headless(r, out, err);
+  tour_options t;
+  t.file = default_file("levels/tour.json", source_dir);
+  return play_tour(t, out, err);
 }
 
 }  // namespace
@@ -47,7 +44,8 @@ int main_job(const std::string& source_dir, bool headless, std::ostream& out, st
 int main_entry(int argc, const char* const* argv, const std::string& source_dir, std::ostream& out, std::ostream& err) {
   CLI::App cli{"sandbox: runs the game's levels headless from an input script or in a window.\n"
                "With no arguments it runs the default level set: in a window when a display is\n"
-               "available, else the scripted tour with a readable log and a picture (out/sandbox.png)."};
+               "available, else the scripted tour (levels/tour.json) with a readable log and a picture of\n"
+               "every scene it visits (out/sandbox-<scene>.png)."};
   cli.require_subcommand(0, 1);
   bool headless = false;
   cli.add_flag("--headless", headless, "with no command: run the scripted tour even when a display is available");
@@ -70,6 +68,13 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+
+  tour_options to;
+  std::string tour_file;
+  auto* tour = cli.add_subcommand("tour", "play the scripted tour headless, leg by leg (docs/sandbox.md)");
+  tour->add_option("FILE", tour_file, "tour file (default levels/tour.json)");
+  tour->add_option("--leg", to.only, "only the legs of these names (repeatable)");
+  tour->add_option("--pictures", to.pictures, "folder of the pictures (default out)");
 
   std::string check_level;
   auto* check = cli.add_subcommand("check", "validate a level and print every fault");
@@ -125,12 +130,15 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return run_headless(ro, out, err);
     }
     if (*check) return check_level_file(check_level, out, err);
+    if (*tour) {
+      to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
+      return play_tour(to, out, err);
+    }
     if (*types) {
       std::string unknown;
       if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
-      const std::string nearest = engine::codecs::nearest_name(unknown, full_registry().names());
       err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
-          << (nearest.empty() ? "" : " (nearest known: \"" + nearest + "\")") << '\n';
+          << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
       return exit_bad_input;
     }
     if (*play) {

@@ -197,6 +197,14 @@ struct canvas {
     b = {static_cast<float>(ax + t1 * dx), static_cast<float>(ay + t1 * dy)};
     return true;
   }
+  void disc(pt c, float r, rgb color) {
+    if (!finite(c) || !(r >= 0 && r < 1e4f)) return;
+    for (int y = static_cast<int>(std::floor(c.second - r)); y <= static_cast<int>(std::ceil(c.second + r)); ++y)
+      for (int x = static_cast<int>(std::floor(c.first - r)); x <= static_cast<int>(std::ceil(c.first + r)); ++x) {
+        float dx = static_cast<float>(x) + 0.5f - c.first, dy = static_cast<float>(y) + 0.5f - c.second;
+        if (dx * dx + dy * dy <= r * r) blend(x, y, color, 1);
+      }
+  }
   void outline(const std::vector<pt>& poly, rgb c) {
     for (std::size_t i = 0; i < poly.size(); ++i) line(poly[i], poly[(i + 1) % poly.size()], c);
   }
@@ -246,6 +254,7 @@ image render_picture(const picture_scene& scene, int max_side) {
       for (auto& p : s.points) grow(p.first, p.second);
     }
     for (auto& m : scene.markers) grow(m.x, m.z);
+    for (auto& p : scene.overlay.path) grow(p.first, p.second);
   };
   fit(false, 0);
   // A ground much larger than everything on it would shrink the scene to a speck: fit what stands
@@ -302,6 +311,27 @@ image render_picture(const picture_scene& scene, int max_side) {
   grid_lines(cx, half_w, [&](double gx, rgb c) { cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), c, 0.35f); });
   grid_lines(cz, half_h, [&](double gz, rgb c) { cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), c, 0.35f); });
 
+  const auto& ov = scene.overlay;
+  // The player's path, then shots (a dot where they hit), then blasts, under the markers.
+  for (std::size_t i = 1; i < ov.path.size(); ++i)
+    cv.line(to_px(ov.path[i - 1].first, ov.path[i - 1].second), to_px(ov.path[i].first, ov.path[i].second), {120, 220, 255}, 0.9f);
+  for (auto& s : ov.shots) {
+    pt a = to_px(s.x0, s.z0), b = to_px(s.x1, s.z1);
+    cv.line(a, b, {255, 230, 90}, 0.55f);
+    if (s.hit) cv.disc(b, 2.5f, {230, 30, 30});
+  }
+  for (auto& b : ov.blasts) {
+    pt c = to_px(b.x, b.z);
+    float r = static_cast<float>(std::clamp(b.radius * scale, 3.0, 1e6));
+    std::vector<pt> ring;
+    for (int i = 0; i < 48; ++i) {
+      float a = 2 * pi * static_cast<float>(i) / 48;
+      ring.push_back({c.first + r * std::cos(a), c.second + r * std::sin(a)});
+    }
+    cv.outline(ring, {255, 140, 0});
+    cv.disc(c, 2.5f, {255, 140, 0});
+  }
+
   for (auto& m : scene.markers) {
     pt c = to_px(m.x, m.z);
     float r = static_cast<float>(std::max(5.0, 0.4 * scale));
@@ -334,7 +364,23 @@ image render_picture(const picture_scene& scene, int max_side) {
     tags.emplace_back("Player", rgb{40, 110, 230});
   if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return !m.player; })) tags.emplace_back("agent", rgb{255, 120, 40});
   if (tags.size() > 16) tags.resize(16);
+  // The title: a dark band across the top, larger letters when they fit.
   int y = 8;
+  if (!ov.title.empty()) {
+    std::size_t longest = 0;
+    for (auto& t : ov.title) longest = std::max(longest, t.size());
+    const int big = longest * 12 + 16 <= static_cast<std::size_t>(img.width) ? 2 : 1;
+    const int band = 12 * big + static_cast<int>(ov.title.size() - 1) * 12 + 8;
+    for (int yy = 0; yy < std::min(band, img.height); ++yy)
+      for (int xx = 0; xx < img.width; ++xx) cv.blend(xx, yy, {10, 10, 14}, 0.8f);
+    int ty = 5;
+    for (std::size_t i = 0; i < ov.title.size(); ++i) {
+      const int sc = i == 0 ? big : 1;
+      cv.text(8, ty, ov.title[i], {250, 250, 250}, sc);
+      ty += 12 * sc;
+    }
+    y = band + 6;
+  }
   for (auto& [name, color] : tags) {
     for (int yy = 0; yy < 10; ++yy)
       for (int xx = 0; xx < 10; ++xx) cv.blend(8 + xx, y + yy, color, 1);
@@ -347,8 +393,9 @@ image render_picture(const picture_scene& scene, int max_side) {
   return img;
 }
 
-void write_picture(const engine::world& w, const std::filesystem::path& file) {
-  image img = render_picture(gather_picture(w));
+void write_picture(const engine::world& w, const std::filesystem::path& file) { write_png(render_picture(gather_picture(w)), file); }
+
+void write_png(const image& img, const std::filesystem::path& file) {
   // Encoded in memory and written here: stb's own file writer does not notice a failed write.
   std::string png;
   auto append = [](void* to, void* data, int size) {

@@ -26,6 +26,22 @@ struct footprint {
   std::string tag;
 };
 
+/// What a run did in a scene, drawn over it: a title, the player's path, shot lines (with a dot where
+/// they hit) and blast circles.
+struct picture_overlay {
+  std::vector<std::string> title;
+  std::vector<std::pair<float, float>> path;  // (x, z), in order
+  struct shot {
+    float x0, z0, x1, z1;
+    bool hit;
+  };
+  std::vector<shot> shots;
+  struct blast {
+    float x, z, radius;
+  };
+  std::vector<blast> blasts;
+};
+
 struct picture_scene {
   std::vector<footprint> shapes;
   struct marker {
@@ -34,6 +50,7 @@ struct picture_scene {
     bool player;
   };
   std::vector<marker> markers;
+  picture_overlay overlay;
 };
 
 /// What the picture of `w` shows.
@@ -44,6 +61,8 @@ struct image {
   std::vector<std::uint8_t> pixels;
 };
 image render_picture(const picture_scene& scene, int max_side = 1024);
+/// Writes an image as a PNG; throws std::runtime_error when the file cannot be written.
+void write_png(const image& img, const std::filesystem::path& file);
 /// Gathers, renders and writes a PNG; throws std::runtime_error when the file cannot be written.
 void write_picture(const engine::world& w, const std::filesystem::path& file);
 

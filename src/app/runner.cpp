@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "app/output_file.h"
 #include "app/picture.h"
+#include "app/scene_pictures.h"
 #include "app/stop_signals.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
@@ -105,143 +107,173 @@ int check_level_file(const std::string& level, std::ostream& out, std::ostream& 
   return exit_bad_input;
 }
 
-int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
+run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
   stop_signals signals;
-  try {
-    // Below a tenth of a millisecond the step rounds away in single precision time.
-    if (!(opt.dt >= 1e-4) || opt.dt > 10) {
-      std::ostringstream got;
-      got << opt.dt;
-      throw input_error("--dt must be a number of seconds from 0.0001 to 10, got " + got.str());
-    }
-    if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
-      throw input_error("--seconds must be a number of at least 0");
-    if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  const auto wall_start = std::chrono::steady_clock::now();
+  // Below a tenth of a millisecond the step rounds away in single precision time.
+  if (!(opt.dt >= 1e-4) || opt.dt > 10) {
+    std::ostringstream got;
+    got << opt.dt;
+    throw input_error("--dt must be a number of seconds from 0.0001 to 10, got " + got.str());
+  }
+  if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
+    throw input_error("--seconds must be a number of at least 0");
+  if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
 
-    std::optional<engine::input_script> script;
-    if (opt.script) {
-      try {
-        script = engine::load_input_script(*opt.script);
-      } catch (const engine::script_error& e) {
-        throw input_error(engine::printable(e.what()));
-      }
+  std::optional<engine::input_script> script;
+  if (opt.script) {
+    try {
+      script = engine::load_input_script(*opt.script);
+    } catch (const engine::script_error& e) {
+      throw input_error(engine::printable(e.what()));
     }
+  }
 
-    std::int64_t frames = 0;
-    if (opt.frames) frames = *opt.frames;
-    else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
-    else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
-    else frames = frames_for(10.0, opt.dt);
-    if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
+  std::int64_t frames = 0;
+  if (opt.frames) frames = *opt.frames;
+  else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
+  else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
+  else frames = frames_for(10.0, opt.dt);
+  if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
 
-    std::vector<watch_path> paths;
-    for (auto& wtext : opt.watches) {
-      try {
-        paths.push_back(parse_watch(wtext));
-      } catch (const watch_error& e) {
-        throw input_error(engine::printable(e.what()));
-      }
+  std::vector<watch_path> paths;
+  for (auto& wtext : opt.watches) {
+    try {
+      paths.push_back(parse_watch(wtext));
+    } catch (const watch_error& e) {
+      throw input_error(engine::printable(e.what()));
     }
+  }
 
-    std::unique_ptr<output_file> trace_out;
-    if (opt.trace_file) {
-      std::filesystem::path p(*opt.trace_file);
-      std::error_code ec;
-      if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
-        throw input_error("--trace " + engine::printable(*opt.trace_file) + ": the folder " +
-                          engine::printable(p.parent_path().string()) + " does not exist");
-      trace_out = std::make_unique<output_file>();
-      if (!trace_out->open(*opt.trace_file))
-        throw input_error("--trace " + engine::printable(*opt.trace_file) + ": cannot write the file (" +
-                          trace_out->error() + ")");
-    }
-    if (opt.picture) {
-      std::filesystem::path p(*opt.picture);
-      std::error_code ec;
-      if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-      if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
-                                engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
-    }
+  std::unique_ptr<output_file> trace_out;
+  if (opt.trace_file) {
+    std::filesystem::path p(*opt.trace_file);
+    std::error_code ec;
+    if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
+      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": the folder " +
+                        engine::printable(p.parent_path().string()) + " does not exist");
+    trace_out = std::make_unique<output_file>();
+    if (!trace_out->open(*opt.trace_file))
+      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": cannot write the file (" +
+                        trace_out->error() + ")");
+  }
+  if (opt.picture) {
+    std::filesystem::path p(*opt.picture);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
+                              engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
+  }
 
-    std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
-    engine::world w(full_registry(), opt.seed);
-    w.set_log_sink([&err](engine::log_level l, std::string_view m) {
-      err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
-    });
-    if (opt.readable_log) {
-      words = std::make_unique<readable_log>(out);
-      w.trace().add_sink([&words](std::string_view l) { words->line(l); });
-    }
-    if (trace_out) {
-      auto* f = trace_out.get();
-      w.trace().add_sink([f](std::string_view l) { f->line(l); });
-    }
-    // Output that can no longer be written ends the run at once, with the reason.
-    auto check_output = [&] {
-      if (trace_out && !trace_out->error().empty())
-        throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
-                           trace_out->error());
-      if (words && !out) throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
-    };
+  std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
+  engine::world w(full_registry(), opt.seed);
+  w.set_log_sink([&err](engine::log_level l, std::string_view m) {
+    err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
+  });
+  if (opt.readable_log) {
+    // The header first, before anything the level does as it loads.
+    out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
+        << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string()) << "\n";
+    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
+    words = std::make_unique<readable_log>(out);
+    w.trace().add_sink([&words](std::string_view l) { words->line(l); });
+  }
+  if (trace_out) {
+    auto* f = trace_out.get();
+    w.trace().add_sink([f](std::string_view l) { f->line(l); });
+  }
+  // Output that can no longer be written ends the run at once, with the reason.
+  auto check_output = [&] {
+    if (trace_out && !trace_out->error().empty())
+      throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
+                         trace_out->error());
+    if (words && !out) throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
+  };
+  scene_pictures* pictures = nullptr;
+  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
 
-    // Headless runs keep settings in memory unless a file is named: a run never touches the
-    // user's own settings by surprise.
-    if (opt.settings) w.flow().open_settings(*opt.settings);
-    load_into(w, opt.level);
+  // Headless runs keep settings in memory unless a file is named: a run never touches the
+  // user's own settings by surprise.
+  if (opt.settings) w.flow().open_settings(*opt.settings);
+  load_into(w, opt.level);
 
-    std::unique_ptr<watcher> watch;
-    if (!paths.empty()) {
-      try {
-        watch = std::make_unique<watcher>(w, std::move(paths));
-        for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
-      } catch (const watch_error& e) {
-        throw input_error(engine::printable(e.what()));
-      }
+  std::unique_ptr<watcher> watch;
+  if (!paths.empty()) {
+    try {
+      watch = std::make_unique<watcher>(w, std::move(paths));
+      for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
+    } catch (const watch_error& e) {
+      throw input_error(engine::printable(e.what()));
     }
+  }
 
-    std::unique_ptr<engine::script_source> source;
-    if (script) {
-      source = std::make_unique<engine::script_source>(std::move(*script));
-      w.set_input_source(source.get());
-    }
+  std::unique_ptr<engine::script_source> source;
+  if (script) {
+    source = std::make_unique<engine::script_source>(std::move(*script));
+    w.set_input_source(source.get());
+  }
 
-    if (words) out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
-                   << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string()) << "\n";
-    const float dt = static_cast<float>(opt.dt);
-    int stopped_by = 0;
-    stop_signals::defer(true);
-    for (std::int64_t i = 0; i < frames; ++i) {
-      if ((stopped_by = stop_signals::received()) != 0) break;
-      w.frame(dt);
-      if (watch) watch->emit();
-      if (words) out.flush();
-      check_output();
-    }
-    stop_signals::defer(false);
-    w.set_input_source(nullptr);
-    if (trace_out) trace_out->flush();
-    check_output();
-    if (stopped_by != 0) {
-      err << "sandbox: stopped by " << stop_signals::name(stopped_by) << " after frame " << w.time().frame_count()
-          << (trace_out ? "; the trace holds every frame until then" : "") << '\n';
-      w.trace().clear_sinks();
-      return 128 + stopped_by;
-    }
-    if (words) words->summary(w.time().frame_time(), w.time().frame_count());
-
-    if (opt.picture) {
-      try {
-        write_picture(w, *opt.picture);
-      } catch (const std::runtime_error& e) {
-        throw input_error(std::string("--picture: ") + engine::printable(e.what()));
-      }
-      if (words) out << "Picture: " << engine::printable(*opt.picture) << "\n";
-    }
+  const float dt = static_cast<float>(opt.dt);
+  run_result result;
+  stop_signals::defer(true);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    if ((result.stopped_by = stop_signals::received()) != 0) break;
+    w.frame(dt);
+    if (watch) watch->emit();
     if (words) out.flush();
     check_output();
-    // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
+  }
+  stop_signals::defer(false);
+  w.set_input_source(nullptr);
+
+  result.frames = static_cast<std::int64_t>(w.time().frame_count());
+  result.simulated_seconds = w.time().frame_time();
+  if (trace_out) {
+    trace_out->flush();
+    check_output();
+    result.files.push_back(*opt.trace_file);
+  }
+  if (result.stopped_by != 0) {
+    err << "sandbox: stopped by " << stop_signals::name(result.stopped_by) << " after frame " << w.time().frame_count()
+        << (trace_out ? "; the trace holds every frame until then" : "") << '\n';
     w.trace().clear_sinks();
-    return exit_ok;
+    return result;
+  }
+  if (pictures) {
+    pictures->finish();
+    if (!pictures->error().empty()) throw input_error("picture: " + pictures->error());
+    for (auto& f : pictures->written()) result.files.push_back(f);
+  }
+  if (words) words->summary(w.time().frame_time(), w.time().frame_count());
+
+  if (opt.picture) {
+    try {
+      write_picture(w, *opt.picture);
+    } catch (const std::runtime_error& e) {
+      throw input_error(std::string("--picture: ") + engine::printable(e.what()));
+    }
+    result.files.push_back(*opt.picture);
+  }
+  if (words) {
+    if (pictures && !pictures->written().empty()) {
+      out << "Pictures:";
+      for (auto& f : pictures->written()) out << ' ' << f;
+      out << '\n';
+    }
+    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << "\n";
+    out.flush();
+  }
+  check_output();
+  // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
+  w.trace().clear_sinks();
+  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  return result;
+}
+
+int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
+  try {
+    auto r = run_level(opt, out, err);
+    return r.stopped_by ? 128 + r.stopped_by : exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';
     return exit_bad_input;

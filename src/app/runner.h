@@ -2,6 +2,7 @@
 // The headless run: load a level, play an input script into it for a number of frames, and write
 // the trace, watched fields, a readable log and a picture as asked.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -48,7 +49,25 @@ struct run_options {
   std::optional<std::string> settings;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
+  /// When set, a picture of every scene the run visits, named by this from the scene's name,
+  /// written as the scene is left and at the end.
+  std::function<std::string(const std::string& scene)> scene_pictures;
 };
+
+/// What a run did.
+struct run_result {
+  std::int64_t frames = 0;
+  double simulated_seconds = 0;
+  double wall_seconds = 0;
+  /// Files written (trace, pictures), in order.
+  std::vector<std::string> files;
+  /// SIGINT or SIGTERM that ended the run before its last frame; 0 when it ran to the end.
+  int stopped_by = 0;
+};
+
+/// Runs headless and returns what the run did; throws input_error on bad input and
+/// std::exception on an internal failure.
+run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);

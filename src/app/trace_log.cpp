@@ -60,7 +60,7 @@ std::string who(const json& e) {
 
 std::optional<std::string> describe_event(const json& e) {
   const std::string ev = str(e, "event");
-  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch") return std::nullopt;
+  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch" || ev == "pose") return std::nullopt;
   char head[32];
   std::snprintf(head, sizeof head, "%7.2fs  ", e.value("t", 0.0));
   std::string s = head;
@@ -103,6 +103,18 @@ std::optional<std::string> describe_event(const json& e) {
     if (has(e, "component")) s += " (" + str(e, "component") + ")";
     if (has(e, "value")) s += ", now " + str(e, "value");
     s += rest(e, {"amount", "component", "value"});
+  } else if (ev == "bunny") {
+    // A rabbit's moments: "killer_bunny 3 loses its head".
+    const std::string action = str(e, "action");
+    const std::string target = has(e, "target") ? str(e, "target") : std::string("its target");
+    if (action == "chase") s += o + " chases " + target;
+    else if (action == "strike") s += o + " strikes at " + target;
+    else if (action == "cry") s += o + " cries";
+    else if (action == "head_break") s += o + " loses its head";
+    else if (action == "ignite") s += o + " catches fire";
+    else if (action == "death") s += o + " dies";
+    else s += o + " " + action;
+    s += rest(e, {"action", "target", "zone"});
   } else if (ev == "text") {
     s += o + " shows \"" + str(e, "text") + "\"" + rest(e, {"text"});
   } else if (ev == "scene") {
@@ -136,9 +148,9 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
   static const std::vector<std::pair<const char*, const char*>> words = {
       {"spawn", "spawned"}, {"destroy", "destroyed"}, {"activate", "switched on"}, {"deactivate", "switched off"},
       {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
-      {"damage", "hits taken"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
+      {"damage", "hits taken"}, {"bunny", "rabbit moments"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
-      {"advert", "advert calls"}, {"click", "clicks"}, {"watch", "watched values"}};
+      {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";
   std::string parts;
   auto left = counts_;

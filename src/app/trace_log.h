@@ -12,7 +12,7 @@
 namespace app {
 
 /// One trace event in words ("  1.25s  crate_3 destroyed"), or nullopt for events too frequent to
-/// tell one by one (anim, render, fill, watch); those are only counted.
+/// tell one by one (anim, render, fill, pose, watch); those are only counted.
 std::optional<std::string> describe_event(const nlohmann::json& event);
 
 class readable_log {

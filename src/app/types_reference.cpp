@@ -3,7 +3,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/json_text.h"
+#include "platform/core/json_writer.h"
 #include "platform/level/registry.h"
 
 namespace app {
@@ -41,7 +41,7 @@ void write_type(const engine::component_registry& reg, const engine::component_t
   std::unique_ptr<engine::component> fresh = t.create ? t.create() : nullptr;
   out << "| field | holds | default | |\n|---|---|---|---|\n";
   for (auto& f : t.fields) {
-    std::string shown = fresh ? "`" + compact_json(f.codec->save(f.access(fresh.get()))) + "`" : "";
+    std::string shown = fresh ? "`" + engine::compact_json(f.codec->save(f.access(fresh.get()))) + "`" : "";
     std::string notes;
     if (f.codec->is_reference() && f.need == engine::ref_need::required) notes = "required";
     if (f.role == engine::field_role::state) notes += (notes.empty() ? "" : ", ") + std::string("state");

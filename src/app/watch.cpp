@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/json_text.h"
+#include "platform/core/json_writer.h"
 
 #include "platform/level/registry.h"
 #include "platform/runtime/world.h"
@@ -172,7 +172,7 @@ void watcher::emit() {
     auto* o = find(paths_[i]);
     std::string path = o ? o->path() : paths_[i].path;
     tr.emit("watch", std::string_view(path),
-            {{"field", labels_[i]}, {"value", engine::json_text{compact_json(value(i))}}});
+            {{"field", labels_[i]}, {"value", engine::json_text{engine::compact_json(value(i))}}});
   }
 }
 

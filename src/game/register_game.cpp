@@ -6,7 +6,8 @@
 namespace game {
 
 void register_player_components(engine::component_registry& reg);
-void register_weapons_components(engine::component_registry& reg);
+void register_firearms_components(engine::component_registry& reg);
+void register_special_weapons_components(engine::component_registry& reg);
 void register_world_components(engine::component_registry& reg);
 void register_enemies_components(engine::component_registry& reg);
 void register_vehicles_components(engine::component_registry& reg);
@@ -15,7 +16,8 @@ void register_flow_components(engine::component_registry& reg);
 void register_game_components(engine::component_registry& reg) {
   register_world_components(reg);
   register_player_components(reg);
-  register_weapons_components(reg);
+  register_firearms_components(reg);
+  register_special_weapons_components(reg);
   register_enemies_components(reg);
   register_vehicles_components(reg);
   register_flow_components(reg);

@@ -225,11 +225,73 @@ TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
 }
 
 TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
-  fs::remove("out/sandbox.png");
+  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) fs::remove(f);
   auto r = sandbox({"--headless"});
   ASSERT_EQ(r.code, 0) << r.err;
+  // The header first, naming where the pictures go; then each leg's header before anything the
+  // level does; the pictures named again at the end.
+  EXPECT_EQ(r.out.rfind("Sandbox tour ", 0), 0u) << r.out.substr(0, 200);
+  EXPECT_NE(r.out.find("out/sandbox-<scene>.png"), std::string::npos);
+  const auto leg = r.out.find("== Leg 1 of"), level = r.out.find("\nLevel "), first_scene = r.out.find("scene Start");
+  ASSERT_NE(leg, std::string::npos);
+  EXPECT_LT(leg, level);
+  EXPECT_LT(level, first_scene);
   EXPECT_NE(r.out.find("Ran "), std::string::npos) << r.out;
-  EXPECT_TRUE(fs::exists("out/sandbox.png"));
+  const auto done = r.out.find("Tour done:");
+  ASSERT_NE(done, std::string::npos);
+  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) {
+    EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_NE(r.out.find(f, done), std::string::npos) << f;
+  }
+}
+
+TEST(SandboxProgram, TourPlaysItsLegsInOrderWithAPicturePerSceneVisit) {
+  const fs::path level = fs::absolute("tests/levels/app_basic.json"), script = fs::absolute("tests/levels/app_walk.script");
+  const fs::path tour = scratch("tour.json"), pictures = scratch("tour_pictures");
+  fs::remove_all(pictures);
+  std::ofstream(tour) << nlohmann::json{{"legs",
+                                         {{{"name", "walk"}, {"level", level.string()}, {"script", script.string()}},
+                                          {{"name", "again"}, {"level", level.string()}, {"frames", 30}, {"about", "idle"}}}}}
+                             .dump();
+  auto r = sandbox({"tour", tour.string(), "--pictures", pictures.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto one = r.out.find("== Leg 1 of 2: walk"), two = r.out.find("== Leg 2 of 2: again - idle");
+  ASSERT_NE(one, std::string::npos) << r.out;
+  ASSERT_NE(two, std::string::npos) << r.out;
+  EXPECT_LT(one, two);
+  EXPECT_NE(r.out.find("in 60 frames", one), std::string::npos);
+  EXPECT_NE(r.out.find("in 30 frames", two), std::string::npos);
+  // The second visit of the same scene keeps the first one's picture.
+  EXPECT_TRUE(fs::exists(pictures / "sandbox-app_basic.png"));
+  EXPECT_TRUE(fs::exists(pictures / "sandbox-app_basic-again.png"));
+  EXPECT_NE(r.out.find("Tour done: 2 legs, 90 frames"), std::string::npos) << r.out;
+
+  // One leg by name; a misspelt one is refused with the nearest.
+  r = sandbox({"tour", tour.string(), "--leg", "again", "--pictures", pictures.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("walk"), std::string::npos);
+  r = sandbox({"tour", tour.string(), "--leg", "agian"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("no leg named \"agian\" (nearest known: \"again\")"), std::string::npos) << r.err;
+}
+
+TEST(SandboxProgram, BrokenTourFilesNameTheLegAndKey) {
+  const fs::path tour = scratch("bad_tour.json");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"legs": [{"name": "a", "levle": "x.json"}]})", "legs/0 (a): unknown key \"levle\" (nearest known: \"level\")"},
+      {R"({"legs": [{"name": "a"}]})", "legs/0 (a): \"level\" is missing"},
+      {R"({"legs": [{"name": "a b", "level": "x.json"}]})", "legs/0 (a b).name: letters, digits"},
+      {R"({"legs": [{"name": "a", "level": "x.json"}, {"name": "a", "level": "x.json"}]})", "a second leg named \"a\""},
+      {R"({"legs": [{"name": "a", "level": "x.json", "seconds": -1}]})", "legs/0 (a).seconds: expected a number"},
+      {R"({"legs": []})", "the tour has no legs"},
+      {R"({"legs": [)", "not valid JSON"},
+  };
+  for (auto& [text, message] : cases) {
+    std::ofstream(tour, std::ios::trunc) << text;
+    auto r = sandbox({"tour", tour.string()});
+    EXPECT_EQ(r.code, 2) << text;
+    EXPECT_NE(r.err.find(message), std::string::npos) << text << "\n" << r.err;
+  }
 }
 
 TEST(SandboxProgram, ScriptsAreReadFromRegularFilesOfBoundedSize) {

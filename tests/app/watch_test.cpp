@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/json_text.h"
+#include "platform/core/json_writer.h"
 #include "app/picture.h"
 #include "app/runner.h"
 #include "app/trace_log.h"
@@ -30,7 +30,7 @@ TEST(Watch, ReadsFieldsThroughTheRegistryEveryFrame) {
   app::watcher w(t.w, paths);
   EXPECT_EQ(w.value(0), 0.25f);
   EXPECT_EQ(w.value(1), true);
-  EXPECT_EQ(app::compact_json(w.value(2)), "[0.6,0.4,0.2]");
+  EXPECT_EQ(engine::compact_json(w.value(2)), "[0.6,0.4,0.2]");
 
   t.w.find("ball")->get_component<engine::audio_source>()->set_volume(0.75f);
   t.w.find("player")->set_active(false);

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/player/BasicControls.h"
+#include "game/player/basic_controls.h"
 #include "platform/input/input.h"
 
 namespace {

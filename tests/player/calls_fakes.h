@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/enemies/targets_for_bunny.h"
 #include "game/player/vandrel_fps_controller.h"
 #include "platform/scene/component.h"

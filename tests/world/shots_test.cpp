@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
 #include "game/world/door.h"
@@ -25,6 +25,7 @@ struct hit_zone : engine::component, game::bunny_damage_target {
     effects_before.push_back(n);
   }
   void Burn_me() override {}
+  bool is_head_zone() const override { return false; }
 };
 
 constexpr float dt = 0.02f;  // one fixed step per frame

@@ -1,8 +1,6 @@
 #include "game/player/vandrel_fps_controller.h"
 
-
-#include "game/calls.h"
-#include "game/enemies/targets_for_bunny.h"
+#include "game/subsystem_calls.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"
@@ -65,7 +63,7 @@ void vandrel_fps_controller::start() {
   if (auto* bone = vertical_aim_bone_default.get()) saved_roation_X = bone->transform().euler_angles().x;
   world().input().set_cursor_visible(false);
   if (auto* holder = world().find_with_tag("targets"))
-    if (auto* targets = holder->get_component<targets_for_bunny>()) targets->Add_Target(object());
+    if (auto* targets = holder->get_component<target_registry>()) targets->Add_Target(object());
   if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->select_starting_weapon(*this);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Doors and their fittings: a single hinged door swung by the player, a double door on two hinge
 // motors with a ramping motor sound, and the lever that drives such a double door.
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "platform/runtime/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"

@@ -83,6 +83,7 @@ void register_shots(engine::component_registry& reg) {
       .field("damage", &test_shooter::damage)
       .field("interval", &test_shooter::interval)
       .field("key", &test_shooter::key)
+      .field("aim", &test_shooter::aim)
       .field("fired", &test_shooter::fired, field_role::state)
       .validate([](const test_shooter& s, field_faults& f) {
         if (!s.key.empty() && !engine::key_from_name(s.key))

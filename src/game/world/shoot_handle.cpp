@@ -4,7 +4,7 @@
 #include <exception>
 #include <string_view>
 
-#include "game/calls.h"
+#include "game/subsystem_calls.h"
 #include "game/world/destory_simple.h"
 #include "game/world/destroy_object.h"
 #include "game/world/door.h"

@@ -24,7 +24,8 @@ void test_shooter::fire() {
   auto* o = queue.get();
   auto* q = o ? o->get_component<shoot_handle>() : nullptr;
   if (!q) return;
-  q->register_shoot(transform().position(), transform().forward(), damage);
+  const auto& from = aim ? aim->transform() : transform();
+  q->register_shoot(from.position(), from.forward(), damage);
   ++fired;
 }
 

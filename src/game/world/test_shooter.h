@@ -18,6 +18,9 @@ class test_shooter : public engine::component {
   float interval = 0;
   /// Key that fires one shot on its press ("" for none).
   std::string key;
+  /// Shots start at this object and run along its forward axis; empty: the shooter's own (an eye
+  /// to shoot from, such as the player's camera).
+  engine::object_ref aim;
   /// Shots fired so far (state).
   int fired = 0;
 

@@ -207,7 +207,8 @@ void scene_manager::step(scene_load& op) {
     op.to_read_.pop_front();
     std::string text;
     if (auto err = read_file(file, text)) return fail(file.string() + ": " + *err);
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    // Level files may hold // and /* */ comments, as the level loader allows.
+    auto doc = nlohmann::json::parse(text, nullptr, false, true);
     if (doc.is_discarded()) return fail(file.string() + ": not valid JSON");
     if (doc.is_object() && doc.contains("include") && doc["include"].is_array())
       for (auto& inc : doc["include"])

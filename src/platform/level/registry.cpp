@@ -89,6 +89,11 @@ std::string nearest_name(std::string_view word, const std::vector<std::string>& 
   return best ? *best : std::string();
 }
 
+std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
+  std::string best = nearest_name(word, names);
+  return best.empty() ? "" : " (nearest known: " + json(best).dump() + ")";
+}
+
 namespace {
 
 [[noreturn]] void wrong(const std::string& expected, const json& v) {
@@ -389,9 +394,7 @@ class record_codec_t : public field_codec {
       if (!f) {
         std::vector<std::string> names;
         for (auto& fl : rec_.fields) names.push_back(fl.name);
-        std::string near = nearest_name(k, names);
-        throw field_error("unknown field of " + rec_.name + (near.empty() ? "" : " (nearest known: \"" + near + "\")"),
-                          "." + k);
+        throw field_error("unknown field of " + rec_.name + nearest_hint(k, names), "." + k);
       }
       try {
         f->codec->load(f->access(dst), val, ctx, f->need == ref_need::required);

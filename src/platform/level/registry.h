@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -122,8 +123,10 @@ template <class T>
 class type_builder {
  public:
   type_builder(component_registry& reg, component_type& type) : reg_(reg), type_(type) {}
-  template <class M>
-  type_builder& field(std::string name, M T::*member, field_role role = field_role::authored,
+  /// `member` may be declared in a base of T (a counters record the type inherits).
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  type_builder& field(std::string name, M B::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
   /// Level data may give an object at most one component of this type.
@@ -217,6 +220,9 @@ std::unique_ptr<field_codec> record_codec(const component_type& record);
 std::string describe_json(const json& v);
 /// The name in `names` closest to `word` by edit distance, or "" when `names` is empty.
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names);
+/// " (nearest known: "x")" naming the closest of `names`, or "" when there is nothing to suggest:
+/// the hint every "unknown ..." message ends with.
+std::string nearest_hint(std::string_view word, const std::vector<std::string>& names);
 }  // namespace codecs
 
 template <class X>
@@ -272,14 +278,15 @@ const field_codec* component_registry::codec_for() {
 }
 
 template <class T>
-template <class M>
-type_builder<T>& type_builder<T>::field(std::string name, M T::*member, field_role role, ref_need need) {
+template <class M, class B>
+  requires std::is_base_of_v<B, T>
+type_builder<T>& type_builder<T>::field(std::string name, M B::*member, field_role role, ref_need need) {
   field_desc d;
   d.name = std::move(name);
   d.role = role;
   d.need = need;
   d.codec = reg_.template codec_for<M>();
-  d.access = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+  d.access = [member](void* owner) -> void* { return &(static_cast<B&>(*static_cast<T*>(owner)).*member); };
   type_.fields.push_back(std::move(d));
   return *this;
 }

@@ -1,54 +1,11 @@
 #include "platform/runtime/trace.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "platform/core/text.h"
+#include "platform/core/json_writer.h"
 #include "platform/scene/game_object.h"
 
 namespace engine {
-
-void append_json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      // A line of the trace is valid JSON whatever the text held: a byte that is not part of
-      // valid UTF-8 (a click path, a watch argument) becomes U+FFFD.
-      const std::size_t n = utf8_sequence_length(s, i);
-      if (n == 0) out += "\\ufffd";
-      else out.append(s.substr(i, n));
-      if (n > 1) i += n - 1;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
-void append_json_number(std::string& out, double v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  out += buf;
-}
 
 void trace::capture(std::vector<std::string>* lines) {
   add_sink([lines](std::string_view l) { lines->emplace_back(l); });

@@ -39,10 +39,6 @@ struct trace_field {
   trace_field(std::string_view k, json_text v) : key(k), value(std::move(v)) {}
 };
 
-/// Appends the JSON encoding of a string (quotes included) to `out`.
-void append_json_string(std::string& out, std::string_view s);
-void append_json_number(std::string& out, double v);
-
 class trace {
  public:
   using line_sink = std::function<void(std::string_view line)>;

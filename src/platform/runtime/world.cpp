@@ -150,8 +150,10 @@ void world::discard_template(game_object& o) {
   unlink(o);
 }
 
-game_object& world::instantiate(const game_object& original, vec3 position, quat rotation, game_object* parent) {
+game_object& world::instantiate(const game_object& original, vec3 position, quat rotation, game_object* parent,
+                                std::string_view name) {
   game_object& root = copy_as_template(original);
+  if (!name.empty()) root.set_name(std::string(name));
   if (parent) {
     root.transform_.local_position_ = parent->transform_.inverse_transform_point(position);
     root.transform_.local_rotation_ = (parent->transform_.rotation().inverse() * rotation).normalized();
@@ -469,6 +471,7 @@ void world::end_of_frame() {
   if (scene_change_) {
     auto build = std::move(scene_change_);
     scene_change_ = nullptr;
+    for (auto& m : modules_) m->scene_leaving();
     clear_scene();
     physics_->scene_cleared();
     nav_->scene_cleared();

@@ -38,6 +38,8 @@ class world_module {
   virtual void frame_step(float /*dt*/) {}
   /// Last thing of every frame, after destruction.
   virtual void end_of_frame() {}
+  /// A scene change is about to remove the scene's objects (they are all still there).
+  virtual void scene_leaving() {}
   /// The scene's objects were removed for a scene change.
   virtual void scene_cleared() {}
   /// A level was loaded into the scene (the loader calls world::notify_scene_loaded()).
@@ -61,9 +63,10 @@ class world {
   /// Moves a template tree (built by the loader) into the scene; awake and on_enable run then.
   void add_to_scene(game_object& template_root, game_object* parent = nullptr);
   /// Copies `original` (a template or a scene object) with its components' fields; references
-  /// inside the copied tree point into the copy. The copy is a scene object.
+  /// inside the copied tree point into the copy. The copy is a scene object, named `name` when one
+  /// is given (its hooks and its spawn event already see that name), else after the original.
   game_object& instantiate(const game_object& original, vec3 position, quat rotation,
-                           game_object* parent = nullptr);
+                           game_object* parent = nullptr, std::string_view name = {});
   game_object& instantiate(const game_object& original);
   /// Copies as a template (used by the loader for template instances before they are placed).
   game_object& copy_as_template(const game_object& original, game_object* parent = nullptr);

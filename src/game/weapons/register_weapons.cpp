@@ -1,7 +1,0 @@
-#include "game/register_game.h"
-#include "platform/level/registry.h"
-
-namespace game {
-/// Component types of this subsystem.
-void register_weapons_components(engine::component_registry& /*reg*/) {}
-}  // namespace game
