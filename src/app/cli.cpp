@@ -67,6 +67,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
+  const char* root_help = "folder tree the level set lies in: includes stay inside it (default: the level's folder)";
+  run->add_option("--root", ro.root, root_help);
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
 
   tour_options to;
@@ -79,6 +81,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   std::string check_level;
   auto* check = cli.add_subcommand("check", "validate a level and print every fault");
   check->add_option("LEVEL", check_level, "level file (JSON)")->required();
+  std::string check_root;
+  check->add_option("--root", check_root, root_help);
 
   std::vector<std::string> type_names;
   auto* types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
@@ -90,6 +94,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   auto* play_seed_opt = play->add_option("--seed", play_seed, "seed of the world's random source, 0 to 2^64-1 (default 1)");
   play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
   play->add_option("--settings", po.settings, "persistent settings file");
+  play->add_option("--root", po.root, root_help);
 
   try {
     cli.parse(argc, argv);
@@ -129,7 +134,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       if (*frames_opt) ro.frames = frames;
       return run_headless(ro, out, err);
     }
-    if (*check) return check_level_file(check_level, out, err);
+    if (*check) return check_level_file(check_level, out, err, check_root);
     if (*tour) {
       to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
       return play_tour(to, out, err);

@@ -74,11 +74,11 @@ std::string level_file_problem(const std::string& level) {
   return {};
 }
 
-void load_into(engine::world& w, const std::string& level) {
+void load_into(engine::world& w, const std::string& level, const std::string& root) {
   if (auto why = level_file_problem(level); !why.empty()) throw input_error(engine::printable(why));
   // Check first, so that every fault is named; then open it as the first scene, which reads the
   // scene table beside it and names the scene.
-  auto result = engine::check_level(w.registry(), level);
+  auto result = engine::check_level(w.registry(), level, root);
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
     for (auto& f : result.faults) msg += engine::printable(f.text()) + "\n";
@@ -86,18 +86,18 @@ void load_into(engine::world& w, const std::string& level) {
     msg.pop_back();
     throw input_error(msg);
   }
-  if (!w.flow().scenes().open_first(level)) throw std::runtime_error(level + ": passed the check but did not load");
+  if (!w.flow().scenes().open_first(level, root)) throw std::runtime_error(level + ": passed the check but did not load");
   const auto& s = w.settings();
   w.time().set_fixed_delta_time(s.fixed_delta_time);
   w.time().set_maximum_delta_time(s.maximum_delta_time);
 }
 
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root) {
   if (auto why = level_file_problem(level); !why.empty()) {
     err << engine::printable(why) << '\n';
     return exit_bad_input;
   }
-  auto result = engine::check_level(full_registry(), level);
+  auto result = engine::check_level(full_registry(), level, root);
   for (auto& f : result.faults) out << engine::printable(f.text()) << '\n';
   if (result.ok && result.faults.empty()) {
     out << engine::printable(level) << ": ok\n";
@@ -195,7 +195,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
   if (opt.settings) w.flow().open_settings(*opt.settings);
-  load_into(w, opt.level);
+  load_into(w, opt.level, opt.root.value_or(std::string()));
 
   std::unique_ptr<watcher> watch;
   if (!paths.empty()) {

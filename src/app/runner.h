@@ -47,6 +47,8 @@ struct run_options {
   std::vector<std::string> watches;
   std::optional<std::string> picture;
   std::optional<std::string> settings;
+  /// The level set's folder tree (includes stay in it); default: the level's folder.
+  std::optional<std::string> root;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
   /// When set, a picture of every scene the run visits, named by this from the scene's name,
@@ -80,10 +82,11 @@ std::optional<std::uint64_t> parse_seed(const std::string& text);
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err);
+/// Includes must lie in the folder tree of `root` (empty: the level's folder).
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root = {});
 
 /// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
 /// Throws input_error listing every fault.
-void load_into(engine::world& w, const std::string& level);
+void load_into(engine::world& w, const std::string& level, const std::string& root = {});
 
 }  // namespace app

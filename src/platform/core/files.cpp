@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -80,6 +82,21 @@ file_read read_regular_file(const std::filesystem::path& file, std::size_t max_s
   r.text.resize(done);
   ::close(fd);
   return r;
+}
+
+bool path_inside(const std::filesystem::path& root, const std::filesystem::path& path) {
+  std::error_code ec1, ec2;
+  const auto r = std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec1), ec1);
+  const auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec2), ec2);
+  if (ec1 || ec2) return false;
+  auto parts = [](const std::filesystem::path& x) {
+    std::vector<std::filesystem::path> out;
+    for (auto& part : x)
+      if (!part.empty()) out.push_back(part);  // a folder named with a trailing '/' ends in an empty part
+    return out;
+  };
+  const auto rp = parts(r), pp = parts(p);
+  return rp.size() <= pp.size() && std::equal(rp.begin(), rp.end(), pp.begin());
 }
 
 }  // namespace engine

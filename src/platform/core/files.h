@@ -21,6 +21,10 @@ struct file_read {
 /// Reads `file` when it is a regular file of at most `max_size` bytes.
 file_read read_regular_file(const std::filesystem::path& file, std::size_t max_size);
 
+/// True when `path`, with every link and ".." resolved, lies in the folder tree of `root` (also
+/// resolved). Level sets confine their includes and scene tables to their tree this way.
+bool path_inside(const std::filesystem::path& root, const std::filesystem::path& path);
+
 /// The system's phrase for an errno value ("No space left on device").
 std::string errno_text(int error_number);
 
