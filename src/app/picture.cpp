@@ -1,12 +1,15 @@
 #include "app/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_world.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -57,8 +60,44 @@ std::vector<pt> hull(std::vector<pt> p) {
 
 bool finite(pt p) { return std::isfinite(p.first) && std::isfinite(p.second); }
 
+/// Tags of the ground and the walls: their objects are not named in the picture.
+bool scenery_tag(const std::string& tag) { return tag == "Untagged" || tag == "stone" || tag == "dirt" || tag == "Ground"; }
+
 struct builder {
   picture_scene& scene;
+  struct named {
+    const engine::game_object* owner;
+    float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+  };
+  std::vector<named> names;
+
+  /// The object a shape's name goes to: tagged things and moving bodies are named once, by their
+  /// outermost ancestor of the same tag (a door, not its hinge leaf and frame).
+  static const engine::game_object* label_owner(const engine::game_object& o) {
+    const bool body = o.get_component("rigidbody") != nullptr || o.get_component("nav_mesh_agent") != nullptr;
+    if (scenery_tag(o.tag()) && !body) return nullptr;
+    if (o.tag() == "Player") return nullptr;  // the player has its own marker
+    const engine::game_object* owner = &o;
+    if (!scenery_tag(o.tag()))
+      while (owner->parent() && owner->parent()->tag() == o.tag()) owner = owner->parent();
+    return owner;
+  }
+
+  void name_shape(const engine::game_object& o, const std::vector<pt>& points) {
+    const auto* owner = label_owner(o);
+    if (!owner) return;
+    auto it = std::find_if(names.begin(), names.end(), [&](const named& n) { return n.owner == owner; });
+    if (it == names.end()) it = names.insert(names.end(), named{owner});
+    for (auto& p : points) {
+      it->x0 = std::min(it->x0, p.first), it->x1 = std::max(it->x1, p.first);
+      it->z0 = std::min(it->z0, p.second), it->z1 = std::max(it->z1, p.second);
+    }
+  }
+
+  void finish_names() {
+    for (auto& n : names)
+      if (n.x0 <= n.x1) scene.labels.push_back({(n.x0 + n.x1) / 2, (n.z0 + n.z1) / 2, n.owner->name()});
+  }
 
   void add(std::vector<vec3> corners, const engine::game_object& o, bool outline, rgb color) {
     if (corners.empty()) return;
@@ -83,6 +122,7 @@ struct builder {
     f.outline_only = outline;
     f.color = color;
     f.tag = o.tag();
+    name_shape(o, f.points);
     scene.shapes.push_back(std::move(f));
   }
 
@@ -119,8 +159,16 @@ struct builder {
       const auto& t = o.transform();
       vec3 p = t.position(), f = t.forward();
       float len = std::sqrt(f.x * f.x + f.z * f.z);
-      if (p.is_finite() && std::isfinite(len))
-        scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player});
+      if (p.is_finite() && std::isfinite(len)) {
+        scene.markers.push_back({p.x, p.z, len > 1e-4f ? f.x / len : 0, len > 1e-4f ? f.z / len : 1, player, {}});
+        if (agent && !player)
+          if (auto* a = o.get_component<engine::nav_mesh_agent>()) {
+            std::vector<vec3> ahead;
+            a->path_ahead(ahead);
+            for (auto& q : ahead)
+              if (q.is_finite()) scene.markers.back().path.emplace_back(q.x, q.z);
+          }
+      }
     }
     for (auto* ch : o.children()) markers(*ch);
   }
@@ -231,10 +279,85 @@ picture_scene gather_picture(const engine::world& w) {
   builder b{scene};
   for_each_shape(w, [&b](const scene_shape& s) { b.shape(s); });
   for (auto* root : w.roots()) b.markers(*root);
+  b.finish_names();
+  scene.ui = layout_ui(w, picture_scene::ui_width, picture_scene::ui_height);
+  w.nav().for_each_outline_edge([&scene](engine::vec3 a, engine::vec3 c) {
+    if (a.is_finite() && c.is_finite()) scene.nav_edges.push_back({pt{a.x, a.z}, pt{c.x, c.z}});
+  });
   return scene;
 }
 
+namespace {
+
+/// The title band across the top; returns where the rest may start.
+int draw_title(canvas& cv, const std::vector<std::string>& title) {
+  if (title.empty()) return 8;
+  std::size_t longest = 0;
+  for (auto& t : title) longest = std::max(longest, t.size());
+  const int big = longest * 12 + 16 <= static_cast<std::size_t>(cv.img.width) ? 2 : 1;
+  const int band = 12 * big + static_cast<int>(title.size() - 1) * 12 + 8;
+  for (int yy = 0; yy < std::min(band, cv.img.height); ++yy)
+    for (int xx = 0; xx < cv.img.width; ++xx) cv.blend(xx, yy, {10, 10, 14}, 0.8f);
+  int ty = 5;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    const int sc = i == 0 ? big : 1;
+    cv.text(8, ty, title[i], {250, 250, 250}, sc);
+    ty += 12 * sc;
+  }
+  return band + 6;
+}
+
+int text_width(const std::string& s) {
+  std::vector<char> buf(s.begin(), s.end());
+  buf.push_back('\0');
+  return stb_easy_font_width(buf.data());
+}
+
+void box(canvas& cv, float x, float y, float w, float h, rgb fill, float a, rgb edge) {
+  std::vector<pt> r = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  cv.fill(r, fill, a);
+  cv.outline(r, edge);
+}
+
+/// A scene with only UI: its buttons, bars and texts as the screen shows them.
+image render_screen(const picture_scene& scene) {
+  image img;
+  img.width = static_cast<int>(picture_scene::ui_width);
+  img.height = static_cast<int>(picture_scene::ui_height);
+  img.pixels.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3, 0);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 3) img.pixels[i] = 24, img.pixels[i + 1] = 26, img.pixels[i + 2] = 38;
+  canvas cv{img};
+  const int top = draw_title(cv, scene.overlay.title);
+  for (auto& i : scene.ui) {
+    const float y = static_cast<float>(top) + i.y * (picture_scene::ui_height - static_cast<float>(top)) / picture_scene::ui_height;
+    switch (i.what) {
+      case ui_item::kind::button: {
+        box(cv, i.x, y, i.w, i.h, i.interactable ? rgb{70, 90, 140} : rgb{70, 70, 80}, 0.95f, {200, 210, 240});
+        const int tw = text_width(i.text) * 2;
+        cv.text(static_cast<int>(i.x + (i.w - static_cast<float>(tw)) / 2), static_cast<int>(y + i.h / 2 - 7), i.text,
+                {250, 250, 250}, 2);
+        cv.text(static_cast<int>(i.x + i.w + 8), static_cast<int>(y + i.h / 2 - 4), i.name, {140, 150, 170}, 1);
+        break;
+      }
+      case ui_item::kind::bar:
+        box(cv, i.x, y, i.w, i.h, {40, 40, 50}, 1, {200, 200, 210});
+        if (i.fill > 0) box(cv, i.x + 1, y + 1, (i.w - 2) * i.fill, i.h - 2, {90, 200, 110}, 1, {90, 200, 110});
+        cv.text(static_cast<int>(i.x), static_cast<int>(y - 12),
+                i.text + " " + std::to_string(static_cast<int>(std::lround(i.fill * 100))) + "%", {220, 220, 220}, 1);
+        break;
+      case ui_item::kind::text:
+        cv.text(static_cast<int>(i.x), static_cast<int>(y), i.text, {250, 250, 250}, 2);
+        break;
+    }
+  }
+  if (scene.ui.empty()) cv.text(8, top + 8, "nothing to show: no colliders, renderers or UI", {200, 200, 200}, 1);
+  return img;
+}
+
+}  // namespace
+
 image render_picture(const picture_scene& scene, int max_side) {
+  if (scene.shapes.empty() && scene.markers.empty()) return render_screen(scene);
   max_side = std::clamp(max_side, 64, 8192);
   // The fit is worked out in double: a scene may hold an object at x = 3e9 or a collider 3e38
   // across, whose extents float cannot subtract or step through.
@@ -311,6 +434,9 @@ image render_picture(const picture_scene& scene, int max_side) {
   grid_lines(cx, half_w, [&](double gx, rgb c) { cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), c, 0.35f); });
   grid_lines(cz, half_h, [&](double gz, rgb c) { cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), c, 0.35f); });
 
+  // The nav mesh's outline over the ground, under what moves.
+  for (auto& e : scene.nav_edges) cv.line(to_px(e[0].first, e[0].second), to_px(e[1].first, e[1].second), {90, 255, 140}, 0.8f);
+
   const auto& ov = scene.overlay;
   // The player's path, then shots (a dot where they hit), then blasts, under the markers.
   for (std::size_t i = 1; i < ov.path.size(); ++i)
@@ -332,6 +458,16 @@ image render_picture(const picture_scene& scene, int max_side) {
     cv.disc(c, 2.5f, {255, 140, 0});
   }
 
+  // Where each agent is heading: its path ahead, a dot at the destination.
+  for (auto& m : scene.markers) {
+    pt from = to_px(m.x, m.z);
+    for (auto& q : m.path) {
+      pt to = to_px(q.first, q.second);
+      cv.line(from, to, {255, 120, 40}, 0.7f);
+      from = to;
+    }
+    if (!m.path.empty()) cv.disc(from, 2, {255, 120, 40});
+  }
   for (auto& m : scene.markers) {
     pt c = to_px(m.x, m.z);
     float r = static_cast<float>(std::max(5.0, 0.4 * scale));
@@ -355,6 +491,30 @@ image render_picture(const picture_scene& scene, int max_side) {
     }
   }
 
+  // Names, centred on their objects, shadowed; one that would overlap a name already placed moves
+  // below it, or is left out.
+  std::vector<std::array<int, 4>> placed;
+  for (auto& l : scene.labels) {
+    std::string text = l.text.substr(0, 32);
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    const int w = stb_easy_font_width(buf.data()), h = 10;
+    pt c = to_px(l.x, l.z);
+    int x = static_cast<int>(c.first) - w / 2, y0 = static_cast<int>(c.second) - h / 2;
+    bool done = false;
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+      const int y = y0 + attempt * (h + 1);
+      const bool clash = std::any_of(placed.begin(), placed.end(), [&](const std::array<int, 4>& r) {
+        return x < r[2] && r[0] < x + w && y < r[3] && r[1] < y + h;
+      });
+      if (clash) continue;
+      cv.text(x + 1, y + 1, text, {0, 0, 0}, 1);
+      cv.text(x, y, text, {255, 255, 255}, 1);
+      placed.push_back({x, y, x + w, y + h});
+      done = true;
+    }
+  }
+
   // Legend: the tags shown, with their colours, and the scale.
   std::vector<std::pair<std::string, rgb>> tags;
   for (auto& s : scene.shapes)
@@ -363,29 +523,31 @@ image render_picture(const picture_scene& scene, int max_side) {
   if (!player_tag && std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return m.player; }))
     tags.emplace_back("Player", rgb{40, 110, 230});
   if (std::any_of(scene.markers.begin(), scene.markers.end(), [](auto& m) { return !m.player; })) tags.emplace_back("agent", rgb{255, 120, 40});
-  if (tags.size() > 16) tags.resize(16);
-  // The title: a dark band across the top, larger letters when they fit.
-  int y = 8;
-  if (!ov.title.empty()) {
-    std::size_t longest = 0;
-    for (auto& t : ov.title) longest = std::max(longest, t.size());
-    const int big = longest * 12 + 16 <= static_cast<std::size_t>(img.width) ? 2 : 1;
-    const int band = 12 * big + static_cast<int>(ov.title.size() - 1) * 12 + 8;
-    for (int yy = 0; yy < std::min(band, img.height); ++yy)
-      for (int xx = 0; xx < img.width; ++xx) cv.blend(xx, yy, {10, 10, 14}, 0.8f);
-    int ty = 5;
-    for (std::size_t i = 0; i < ov.title.size(); ++i) {
-      const int sc = i == 0 ? big : 1;
-      cv.text(8, ty, ov.title[i], {250, 250, 250}, sc);
-      ty += 12 * sc;
-    }
-    y = band + 6;
-  }
+  if (tags.size() > 20) tags.resize(20);
+  if (!scene.nav_edges.empty()) tags.emplace_back("nav mesh outline", rgb{90, 255, 140});
+  if (ov.path.size() > 1) tags.emplace_back("player's path", rgb{120, 220, 255});
+  if (!ov.shots.empty()) tags.emplace_back("shot (red dot: hit)", rgb{255, 230, 90});
+  if (!ov.blasts.empty()) tags.emplace_back("blast radius", rgb{255, 140, 0});
+  int y = draw_title(cv, ov.title);
   for (auto& [name, color] : tags) {
     for (int yy = 0; yy < 10; ++yy)
       for (int xx = 0; xx < 10; ++xx) cv.blend(8 + xx, y + yy, color, 1);
     cv.text(24, y, name.substr(0, 40), {230, 230, 230}, 1);
     y += 14;
+  }
+  // HUD texts in the lower right corner.
+  std::vector<std::string> hud;
+  for (auto& i : scene.ui)
+    if (i.what == ui_item::kind::text) hud.push_back(i.name + ": " + i.text.substr(0, 48));
+    else if (i.what == ui_item::kind::bar) hud.push_back(i.name + ": " + std::to_string(static_cast<int>(std::lround(i.fill * 100))) + "%");
+  if (hud.size() > 12) hud.resize(12);
+  if (!hud.empty()) {
+    int w = 0;
+    for (auto& h : hud) w = std::max(w, text_width(h));
+    const int h = static_cast<int>(hud.size()) * 12 + 8, x = img.width - w - 16, top = img.height - h - 8;
+    box(cv, static_cast<float>(x), static_cast<float>(top), static_cast<float>(w + 10), static_cast<float>(h), {10, 10, 14}, 0.8f,
+        {120, 120, 130});
+    for (std::size_t i = 0; i < hud.size(); ++i) cv.text(x + 5, top + 5 + static_cast<int>(i) * 12, hud[i], {240, 240, 240}, 1);
   }
   char note[64];
   std::snprintf(note, sizeof note, "grid %g m, +x right, +z up", step);

@@ -3,12 +3,14 @@
 // +Z up the image. Colliders (or, without one, mesh renderers) are filled shapes coloured by tag,
 // triggers outlined only; the player is a ringed disc with its facing, navigation agents are
 // triangles pointing where they face. The view fits everything that is drawn.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/scene_shapes.h"
+#include "app/ui_layout.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -48,8 +50,24 @@ struct picture_scene {
     float x, z;      // position
     float dx, dz;    // facing on the ground plane
     bool player;
+    /// An agent's path ahead on the ground plane (corners, then its destination); empty for the
+    /// player and for agents without a destination.
+    std::vector<std::pair<float, float>> path;
   };
   std::vector<marker> markers;
+  /// The nav mesh's outline, as (x, z) segments.
+  std::vector<std::array<std::pair<float, float>, 2>> nav_edges;
+  /// Names of the objects that matter (tagged props, doors, levers, bodies, agents), at the centre
+  /// of what is drawn of them.
+  struct label {
+    float x, z;
+    std::string text;
+  };
+  std::vector<label> labels;
+  /// The scene's UI on a screen of ui_width x ui_height: drawn as the picture when the scene has
+  /// nothing else to show (menus, loading screens), else its texts in a corner box.
+  std::vector<ui_item> ui;
+  static constexpr float ui_width = 1024, ui_height = 576;
   picture_overlay overlay;
 };
 

@@ -148,10 +148,16 @@ struct walker {
 }  // namespace
 
 rgb tag_color(const std::string& tag) {
+  // Every tag the game knows has a colour of its own, far enough from the others to tell apart.
   static const std::map<std::string, rgb, std::less<>> fixed = {
-      {"Untagged", {150, 150, 150}}, {"Player", {40, 110, 230}}, {"Enemy", {220, 60, 50}},
-      {"wood", {160, 110, 60}},      {"metal", {120, 130, 150}}, {"glass", {150, 210, 230}},
-      {"Ground", {110, 140, 90}},    {"vehicle", {230, 170, 40}}};
+      {"Untagged", {150, 150, 150}}, {"stone", {92, 104, 124}},       {"dirt", {118, 92, 58}},
+      {"Ground", {110, 140, 90}},    {"wood", {214, 150, 72}},        {"wood_door", {160, 78, 30}},
+      {"wood_door_glass", {70, 200, 180}}, {"glass", {175, 228, 250}}, {"metall", {212, 212, 226}},
+      {"metall_door", {64, 72, 150}}, {"lever", {245, 225, 30}},      {"petrol", {230, 35, 35}},
+      {"body", {235, 90, 170}},       {"blood", {130, 0, 20}},         {"Player", {40, 110, 230}},
+      {"8x8", {70, 115, 45}},         {"vehicle", {140, 230, 60}},     {"eq", {170, 90, 240}},
+      {"fireball", {255, 110, 0}},    {"rycle", {70, 70, 70}},         {"targets", {0, 95, 115}},
+      {"Enemy", {200, 40, 90}}};
   if (auto it = fixed.find(tag); it != fixed.end()) return it->second;
   std::uint32_t h = 2166136261u;
   for (unsigned char ch : tag) h = (h ^ ch) * 16777619u;

@@ -21,6 +21,7 @@
 #include "app/scene_shapes.h"
 #include "platform/flow/flow_services.h"
 #include "platform/media/renderers.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -246,25 +247,44 @@ struct scene_view {
     }
   }
 
-  void draw_grid(ImDrawList* dl) {
+  /// A line in the world, cut at the near plane.
+  void line3d(ImDrawList* dl, vec3 a, vec3 b, ImU32 col, float thickness = 1.0f) {
     float focal = static_cast<float>(height) / 2 / std::tan(cam.fov_deg * 3.14159265f / 360);
-    auto seg = [&](vec3 a, vec3 b) {
-      vec3 ca = to_cam(a), cb = to_cam(b);
-      constexpr float near_z = 0.05f;
-      if (ca.z < near_z && cb.z < near_z) return;
-      if (ca.z < near_z) ca = ca + (cb - ca) * ((near_z - ca.z) / (cb.z - ca.z));
-      if (cb.z < near_z) cb = cb + (ca - cb) * ((near_z - cb.z) / (ca.z - cb.z));
-      auto px = [&](vec3 p) {
-        return ImVec2(static_cast<float>(width) / 2 + p.x / p.z * focal, static_cast<float>(height) / 2 - p.y / p.z * focal);
-      };
-      dl->AddLine(px(ca), px(cb), IM_COL32(70, 75, 85, 255));
+    vec3 ca = to_cam(a), cb = to_cam(b);
+    constexpr float near_z = 0.05f;
+    if (ca.z < near_z && cb.z < near_z) return;
+    if (ca.z < near_z) ca = ca + (cb - ca) * ((near_z - ca.z) / (cb.z - ca.z));
+    if (cb.z < near_z) cb = cb + (ca - cb) * ((near_z - cb.z) / (ca.z - cb.z));
+    auto px = [&](vec3 p) {
+      return ImVec2(static_cast<float>(width) / 2 + p.x / p.z * focal, static_cast<float>(height) / 2 - p.y / p.z * focal);
     };
+    dl->AddLine(px(ca), px(cb), col, thickness);
+  }
+
+  void draw_grid(ImDrawList* dl) {
     float cx = std::round(cam.position.x), cz = std::round(cam.position.z);
+    const ImU32 col = IM_COL32(70, 75, 85, 255);
     for (int i = -30; i <= 30; i += 2) {
       float fi = static_cast<float>(i);
-      seg({cx + fi, 0, cz - 30}, {cx + fi, 0, cz + 30});
-      seg({cx - 30, 0, cz + fi}, {cx + 30, 0, cz + fi});
+      line3d(dl, {cx + fi, 0, cz - 30}, {cx + fi, 0, cz + 30}, col);
+      line3d(dl, {cx - 30, 0, cz + fi}, {cx + 30, 0, cz + fi}, col);
     }
+  }
+
+  /// Every navigation agent's path ahead (rabbits heading for their targets), just above the ground.
+  void draw_paths(const engine::game_object& o, ImDrawList* dl, std::vector<vec3>& ahead) {
+    if (!o.active_in_hierarchy()) return;
+    if (auto* a = o.get_component<engine::nav_mesh_agent>()) {
+      a->path_ahead(ahead);
+      const vec3 lift{0, 0.05f, 0};
+      vec3 from = o.transform().position() - vec3{0, a->base_offset, 0};
+      for (auto& q : ahead) {
+        if (!q.is_finite() || !from.is_finite()) break;
+        line3d(dl, from + lift, q + lift, IM_COL32(255, 120, 40, 220), 2.0f);
+        from = q;
+      }
+    }
+    for (auto* c : o.children()) draw_paths(*c, dl, ahead);
   }
 
   void draw(const engine::world& w, ImDrawList* dl) {
@@ -278,6 +298,8 @@ struct scene_view {
       dl->AddConvexPolyFilled(f.screen.data(), f.screen_n, f.color);
       dl->AddPolyline(f.screen.data(), f.screen_n, IM_COL32(0, 0, 0, 60), ImDrawFlags_Closed, 1.0f);
     }
+    std::vector<vec3> ahead;
+    for (auto* root : w.roots()) draw_paths(*root, dl, ahead);
   }
 };
 

@@ -5,7 +5,9 @@
 #include "app/runner.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
+#include "platform/flow/ui_button.h"
 #include "platform/media/audio_source.h"
+#include "platform/media/renderers.h"
 #include "support/test_world.h"
 
 namespace {
@@ -62,6 +64,7 @@ TEST(ReadableLog, TellsEventsInWords) {
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"click","object":"Menu/play_button","label":"Play"})"),
             "   2.00s  Menu/play_button clicked (\"Play\")");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"anim","object":"gun","parameter":"state","value":2})"), "(quiet)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"pose","object":"box","position":[0,1,0]})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"new_kind","object":"x","a":1})"), "   2.00s  x new_kind (a 1)");
 }
 
@@ -128,6 +131,56 @@ TEST(Picture, FarAndHugeShapesGiveABoundedPicture) {
     EXPECT_LE(img.height, 256);
     EXPECT_EQ(img.pixels.size(), static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
   }
+}
+
+TEST(Picture, ShowsWhatTheRunDidAndNamesTheObjects) {
+  testing_support::test_world t;
+  app::load_into(t.w, "tests/levels/app_basic.json");
+  auto scene = app::gather_picture(t.w);
+  // The wooden crate is named; the untagged ground is not.
+  auto named = [&](const std::string& n) {
+    return std::any_of(scene.labels.begin(), scene.labels.end(), [&](auto& l) { return l.text == n; });
+  };
+  EXPECT_TRUE(named("crate"));
+  EXPECT_FALSE(named("ground"));
+  scene.overlay.title = {"Scene app_basic"};
+  scene.overlay.path = {{0, 0}, {1, 1}};
+  scene.overlay.shots.push_back({0, 0, 2, 2, true});
+  auto img = app::render_picture(scene, 256);
+  auto count = [&](int r, int g, int b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < img.pixels.size(); i += 3)
+      n += img.pixels[i] == r && img.pixels[i + 1] == g && img.pixels[i + 2] == b;
+    return n;
+  };
+  EXPECT_GT(count(230, 30, 30), 4u);  // the hit dot
+  EXPECT_GT(count(250, 250, 250), 20u);  // the title's letters
+
+  // Every tag the game knows has its own colour: no two within a small distance.
+  const std::vector<std::string> tags = {"Untagged", "stone", "dirt", "wood", "wood_door", "wood_door_glass", "glass",
+                                         "metall", "metall_door", "lever", "petrol", "body", "blood", "Player",
+                                         "8x8", "vehicle", "eq", "fireball"};
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    for (std::size_t j = i + 1; j < tags.size(); ++j) {
+      auto a = app::tag_color(tags[i]), b = app::tag_color(tags[j]);
+      const int d = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      EXPECT_GT(d, 60) << tags[i] << " and " << tags[j];
+    }
+}
+
+TEST(Picture, AScreenOfButtonsAndBarsForASceneWithOnlyUi) {
+  testing_support::test_world t;
+  auto& menu = t.w.create_object("Menu");
+  auto& button = t.w.create_object("play_button", &menu);
+  button.add_component<engine::ui_button>().label = "Play";
+  t.w.create_object("bar", &menu).add_component<engine::ui_image>().set_fill_amount(0.5f);
+  auto scene = app::gather_picture(t.w);
+  ASSERT_EQ(scene.ui.size(), 2u);
+  EXPECT_EQ(scene.ui[0].text, "Play");
+  EXPECT_EQ(scene.ui[1].fill, 0.5f);
+  auto img = app::render_picture(scene, 256);
+  EXPECT_EQ(img.width, 1024);
+  EXPECT_EQ(img.height, 576);
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ struct music_rig : fixture {
     music = &o.add_component<game::MusicFoneRand>();
     music->audioSource = source;
     for (int i = 0; i < tracks; ++i)
-      music->ClipsMusic.push_back(std::make_shared<engine::audio_clip_asset>(
-          engine::audio_clip_asset{"track" + std::to_string(i), 1.0f}));
+      music->ClipsMusic.push_back(testing_support::clip("track" + std::to_string(i), 1.0f));
   }
   std::vector<std::string> played() const {
     std::vector<std::string> out;

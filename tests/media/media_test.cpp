@@ -12,9 +12,7 @@ namespace {
 
 using engine::audio_source;
 
-engine::audio_clip clip(float length) {
-  return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{"bang", length});
-}
+engine::audio_clip clip(float length) { return testing_support::clip("bang", length); }
 
 /// A source on a new object, playing a clip of `length` seconds at `pitch`.
 audio_source& playing(testing_support::test_world& t, float length, float pitch) {

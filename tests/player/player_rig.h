@@ -31,9 +31,7 @@ struct held_input : engine::input_source {
   }
 };
 
-inline engine::audio_clip clip(const std::string& name) {
-  return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{name, 0.5f});
-}
+using testing_support::clip;
 
 struct player_rig {
   testing_support::test_world t;

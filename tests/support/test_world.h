@@ -15,6 +15,15 @@ namespace testing_support {
 
 inline const engine::component_registry& full_registry() { return game::full_registry(); }
 
+/// A sound clip of `length` seconds, as a level's assets would define it.
+inline engine::audio_clip clip(const std::string& name, float length = 0.5f) {
+  return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{name, length});
+}
+/// A texture of 4 by 4 pixels.
+inline engine::texture tex(const std::string& name) {
+  return std::make_shared<engine::texture_asset>(engine::texture_asset{name, 4, 4});
+}
+
 struct test_world {
   std::vector<std::string> lines;  // declared first: the world's teardown still writes to the trace
   engine::world w{full_registry()};

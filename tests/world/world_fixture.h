@@ -12,12 +12,8 @@
 
 namespace world_testing {
 
-inline engine::audio_clip clip(const std::string& name, float length = 0.5f) {
-  return std::make_shared<engine::audio_clip_asset>(engine::audio_clip_asset{name, length});
-}
-inline engine::texture tex(const std::string& name) {
-  return std::make_shared<engine::texture_asset>(engine::texture_asset{name, 4, 4});
-}
+using testing_support::clip;
+using testing_support::tex;
 
 /// A pool element: an object with a particle system and an audio source.
 inline engine::game_object& effect_element(engine::world& w, const std::string& name, engine::game_object* parent) {

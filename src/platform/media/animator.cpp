@@ -17,32 +17,20 @@ const animator::parameter* animator::find(std::string_view name) const {
   return nullptr;
 }
 
-void animator::set_integer(std::string_view name, int value) {
+/// Sets a parameter of one kind (made on first use) and traces it when its value changes.
+template <class T>
+void animator::set_value(std::string_view name, parameter::kind_t kind, T parameter::*value_of, T value) {
   bool fresh = !find(name);
-  auto& p = slot(name, parameter::integer);
-  if (!fresh && p.i == value) return;
-  p.i = value;
+  auto& p = slot(name, kind);
+  if (!fresh && p.*value_of == value) return;
+  p.*value_of = value;
   ++changes_;
   world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
 }
 
-void animator::set_float(std::string_view name, float value) {
-  bool fresh = !find(name);
-  auto& p = slot(name, parameter::real);
-  if (!fresh && p.f == value) return;
-  p.f = value;
-  ++changes_;
-  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
-}
-
-void animator::set_bool(std::string_view name, bool value) {
-  bool fresh = !find(name);
-  auto& p = slot(name, parameter::flag);
-  if (!fresh && p.b == value) return;
-  p.b = value;
-  ++changes_;
-  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
-}
+void animator::set_integer(std::string_view name, int value) { set_value(name, parameter::integer, &parameter::i, value); }
+void animator::set_float(std::string_view name, float value) { set_value(name, parameter::real, &parameter::f, value); }
+void animator::set_bool(std::string_view name, bool value) { set_value(name, parameter::flag, &parameter::b, value); }
 
 void animator::set_trigger(std::string_view name) {
   slot(name, parameter::flag).b = true;

@@ -35,6 +35,8 @@ class animator : public component {
 
  private:
   parameter& slot(std::string_view name, parameter::kind_t kind);
+  template <class T>
+  void set_value(std::string_view name, parameter::kind_t kind, T parameter::*value_of, T value);
   const parameter* find(std::string_view name) const;
   std::vector<parameter> params_;
   std::size_t changes_ = 0;

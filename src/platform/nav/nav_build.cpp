@@ -154,36 +154,31 @@ std::string check_settings(const nav_settings& s) {
   return {};
 }
 
-dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note) {
-  error.clear();
-  note.clear();
-  if (g.triangle_count() == 0) return nullptr;
-  if (auto e = check_settings(s); !e.empty()) {
-    error = e;
-    return nullptr;
-  }
-  const int nverts = static_cast<int>(g.verts.size() / 3);
-  const int ntris = static_cast<int>(g.triangle_count());
+namespace {
 
-  float bmin[3], bmax[3];
-  rcCalcBounds(g.verts.data(), nverts, bmin, bmax);
+/// The grid's corners and cell size for the geometry: false, with `error` saying why, when the
+/// geometry is too far out, too tall or too large; coarser cells (said in `note`) when it has too
+/// many of them.
+bool grid_for(const geometry& g, const nav_settings& s, float bmin[3], float bmax[3], float& cs, std::string& error,
+              std::string& note) {
+  rcCalcBounds(g.verts.data(), static_cast<int>(g.verts.size() / 3), bmin, bmax);
   // Far-flung coordinates would overflow Recast's integer voxel coordinates.
   for (int i = 0; i < 3; ++i)
     if (!(std::abs(bmin[i]) < 1e6f && std::abs(bmax[i]) < 1e6f)) {
       error = "the level's static geometry reaches beyond a million units from the origin";
-      return nullptr;
+      return false;
     }
   if ((bmax[1] - bmin[1]) / s.cell_height > 1e6f) {
     error = "the level's static geometry is too tall for settings.nav.cell_height";
-    return nullptr;
+    return false;
   }
-  float cs = s.cell_size;
+  cs = s.cell_size;
   double cells = static_cast<double>((bmax[0] - bmin[0]) / cs + 1) * static_cast<double>((bmax[2] - bmin[2]) / cs + 1);
   if (!(cells <= max_cells)) {
     float grown = cs * static_cast<float>(std::sqrt(cells / max_cells)) * 1.01f;
     if (!finite(grown)) {
       error = "the level's static geometry is too large for a nav mesh";
-      return nullptr;
+      return false;
     }
     note = "nav mesh cells widened from " + std::to_string(cs) + " to " + std::to_string(grown) +
            " to fit the level";
@@ -212,15 +207,18 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
                       static_cast<double>(longest_len));
         error += buf;
       }
-      return nullptr;
+      return false;
     }
   }
-  const float ch = s.cell_height;
   // Recast puts a surface on the top of the voxel it falls in. Starting the grid just under one cell
   // below the lowest point puts surfaces a whole number of cells above it (floors on level boxes)
   // exactly where they are, instead of a cell too high; others stay within one cell.
-  bmin[1] -= ch * 0.999f;
+  bmin[1] -= s.cell_height * 0.999f;
+  return true;
+}
 
+rcConfig config_for(const nav_settings& s, float cs, const float bmin[3], const float bmax[3]) {
+  const float ch = s.cell_height;
   rcConfig cfg{};
   cfg.cs = cs;
   cfg.ch = ch;
@@ -238,103 +236,162 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0) return nullptr;
+  return cfg;
+}
 
+/// One run of the Recast steps: a failing step names itself and what Recast said in `error`.
+struct recast_run {
+  const rcConfig& cfg;
+  const geometry& g;
+  std::string& error;
   build_context ctx;
-  auto fail = [&](const char* step) -> dtNavMesh* {
-    error = std::string("nav mesh build failed at ") + step + (ctx.errors.empty() ? "" : ": " + ctx.errors);
-    return nullptr;
-  };
 
+  bool fail(const char* step) {
+    error = std::string("nav mesh build failed at ") + step + (ctx.errors.empty() ? "" : ": " + ctx.errors);
+    return false;
+  }
+};
+
+/// The compact heightfield of the surfaces that may be walked on: where the slope allows it and
+/// the source may be walked on, without spans too low to stand in or ledges; null on a failure.
+rc_ptr<rcCompactHeightfield> walkable_heightfield(recast_run& r) {
+  const rcConfig& cfg = r.cfg;
+  const geometry& g = r.g;
+  const int nverts = static_cast<int>(g.verts.size() / 3);
+  const int ntris = static_cast<int>(g.triangle_count());
   rc_ptr<rcHeightfield> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("the heightfield");
-  // Walkable where the slope allows it and the source may be walked on.
+  if (!solid || !rcCreateHeightfield(&r.ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return r.fail("the heightfield"), nullptr;
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
+  rcMarkWalkableTriangles(&r.ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris, areas.data());
   for (int i = 0; i < ntris; ++i)
     if (!g.walkable[static_cast<std::size_t>(i)]) areas[static_cast<std::size_t>(i)] = RC_NULL_AREA;
-  if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
-    return fail("rasterising");
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  if (!rcRasterizeTriangles(&r.ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *solid,
+                            cfg.walkableClimb))
+    return r.fail("rasterising"), nullptr;
+  rcFilterLowHangingWalkableObstacles(&r.ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&r.ctx, cfg.walkableHeight, *solid);
 
   rc_ptr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return fail("the compact heightfield");
-  solid.reset();
+  if (!chf || !rcBuildCompactHeightfield(&r.ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return r.fail("the compact heightfield"), nullptr;
+  return chf;
+}
+
+/// Carves the volumes out, keeps agents a radius from every edge and splits the rest into regions.
+bool carve_and_partition(recast_run& r, rcCompactHeightfield& chf) {
+  const rcConfig& cfg = r.cfg;
+  const float ch = cfg.ch;
   // Carved volumes first, so that erosion keeps agents a radius away from them too.
   // A cell of slack on each end: the surface on top of a box sits on the box's top voxel.
-  for (auto& v : g.volumes) {
-    bool inside = v.ymax >= bmin[1] - ch && v.ymin <= bmax[1] + ch;
+  for (auto& v : r.g.volumes) {
+    bool inside = v.ymax >= cfg.bmin[1] - ch && v.ymin <= cfg.bmax[1] + ch;
     for (std::size_t i = 0; inside && i < v.verts.size(); i += 3)
       inside = std::abs(v.verts[i]) < 1e6f && std::abs(v.verts[i + 2]) < 1e6f;
     if (!inside) continue;  // nothing there to carve
-    rcMarkConvexPolyArea(&ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin - ch, v.ymax + ch,
-                         RC_NULL_AREA, *chf);
+    rcMarkConvexPolyArea(&r.ctx, v.verts.data(), static_cast<int>(v.verts.size() / 3), v.ymin - ch, v.ymax + ch,
+                         RC_NULL_AREA, chf);
   }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding by the agent radius");
-  if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  if (!rcErodeWalkableArea(&r.ctx, cfg.walkableRadius, chf)) return r.fail("eroding by the agent radius");
+  if (!rcBuildDistanceField(&r.ctx, chf)) return r.fail("the distance field");
+  if (!rcBuildRegions(&r.ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return r.fail("regions");
+  return true;
+}
 
+struct poly_meshes {
+  rc_ptr<rcPolyMesh> poly;
+  rc_ptr<rcPolyMeshDetail> detail;
+};
+
+/// The regions' outlines as polygons with their detail meshes; false on a failure, true with no
+/// polygons when nothing is walkable.
+bool polygons(recast_run& r, rcCompactHeightfield& chf, poly_meshes& out) {
+  const rcConfig& cfg = r.cfg;
   rc_ptr<rcContourSet> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-    return fail("contours");
-  if (cset->nconts == 0) return nullptr;  // nothing walkable
+  if (!cset || !rcBuildContours(&r.ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return r.fail("contours");
+  if (cset->nconts == 0) return true;  // nothing walkable
   rc_ptr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
-  if (pmesh->npolys == 0) return nullptr;
+  if (!pmesh || !rcBuildPolyMesh(&r.ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return r.fail("polygons");
+  if (pmesh->npolys == 0) return true;
   if (pmesh->nverts > max_tile_verts) {
-    error = "the level's walkable area is too detailed for one nav mesh tile (" + std::to_string(pmesh->nverts) +
-            " vertices)";
-    return nullptr;
+    r.error = "the level's walkable area is too detailed for one nav mesh tile (" + std::to_string(pmesh->nverts) +
+              " vertices)";
+    return false;
   }
   rc_ptr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return fail("the detail mesh");
-  chf.reset();
-  cset.reset();
+  if (!dmesh || !rcBuildPolyMeshDetail(&r.ctx, *pmesh, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return r.fail("the detail mesh");
+  out.poly = std::move(pmesh);
+  out.detail = std::move(dmesh);
+  return true;
+}
 
-  // One polygon flag: walkable.
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+/// The Detour mesh of the polygons, one flag (walkable) on each; null on a failure.
+dtNavMesh* detour_mesh(recast_run& r, const nav_settings& s, rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh) {
+  for (int i = 0; i < pmesh.npolys; ++i) pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
   dtNavMeshCreateParams p{};
-  p.verts = pmesh->verts;
-  p.vertCount = pmesh->nverts;
-  p.polys = pmesh->polys;
-  p.polyAreas = pmesh->areas;
-  p.polyFlags = pmesh->flags;
-  p.polyCount = pmesh->npolys;
-  p.nvp = pmesh->nvp;
-  p.detailMeshes = dmesh->meshes;
-  p.detailVerts = dmesh->verts;
-  p.detailVertsCount = dmesh->nverts;
-  p.detailTris = dmesh->tris;
-  p.detailTriCount = dmesh->ntris;
+  p.verts = pmesh.verts;
+  p.vertCount = pmesh.nverts;
+  p.polys = pmesh.polys;
+  p.polyAreas = pmesh.areas;
+  p.polyFlags = pmesh.flags;
+  p.polyCount = pmesh.npolys;
+  p.nvp = pmesh.nvp;
+  p.detailMeshes = dmesh.meshes;
+  p.detailVerts = dmesh.verts;
+  p.detailVertsCount = dmesh.nverts;
+  p.detailTris = dmesh.tris;
+  p.detailTriCount = dmesh.ntris;
   p.walkableHeight = s.agent_height;
   p.walkableRadius = s.agent_radius;
   p.walkableClimb = s.agent_climb;
-  rcVcopy(p.bmin, pmesh->bmin);
-  rcVcopy(p.bmax, pmesh->bmax);
-  p.cs = cfg.cs;
-  p.ch = cfg.ch;
+  rcVcopy(p.bmin, pmesh.bmin);
+  rcVcopy(p.bmax, pmesh.bmax);
+  p.cs = r.cfg.cs;
+  p.ch = r.cfg.ch;
   p.buildBvTree = true;
 
   unsigned char* data = nullptr;
   int size = 0;
-  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the Detour mesh data");
+  if (!dtCreateNavMeshData(&p, &data, &size)) return r.fail("the Detour mesh data"), nullptr;
   dtNavMesh* nav = dtAllocNavMesh();
   if (!nav) {
     dtFree(data);
-    return fail("allocating the Detour mesh");
+    return r.fail("allocating the Detour mesh"), nullptr;
   }
   if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
     dtFreeNavMesh(nav);
-    return fail("initialising the Detour mesh");
+    return r.fail("initialising the Detour mesh"), nullptr;
   }
   return nav;
+}
+
+}  // namespace
+
+dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note) {
+  error.clear();
+  note.clear();
+  if (g.triangle_count() == 0) return nullptr;
+  if (auto e = check_settings(s); !e.empty()) {
+    error = e;
+    return nullptr;
+  }
+  float bmin[3], bmax[3], cs = 0;
+  if (!grid_for(g, s, bmin, bmax, cs, error, note)) return nullptr;
+  const rcConfig cfg = config_for(s, cs, bmin, bmax);
+  if (cfg.width <= 0 || cfg.height <= 0) return nullptr;
+
+  recast_run r{cfg, g, error, {}};
+  rc_ptr<rcCompactHeightfield> chf = walkable_heightfield(r);
+  if (!chf || !carve_and_partition(r, *chf)) return nullptr;
+  poly_meshes meshes;
+  if (!polygons(r, *chf, meshes) || !meshes.poly) return nullptr;
+  chf.reset();
+  return detour_mesh(r, s, *meshes.poly, *meshes.detail);
 }
 
 }  // namespace engine::nav_detail

@@ -7,6 +7,8 @@
 // An agent enabled off the mesh logs one warning and stands still until warp() puts it on the mesh or
 // the mesh is rebuilt. A destination off the mesh is replaced by the nearest point on it. Moving the
 // object's transform from game code teleports the agent there (as warp does).
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
@@ -42,6 +44,9 @@ class nav_mesh_agent : public component {
   void reset_path();
   /// Path length left to the destination (0 without one).
   float remaining_distance() const;
+  /// The path ahead as the agent steers it, for drawing: the next corners of its path (a few at
+  /// most) and then the destination; empty without a destination. Clears `out` first.
+  void path_ahead(std::vector<vec3>& out) const;
   /// True once within stopping_distance of the destination (until a new one is set).
   bool arrived() const { return arrived_; }
   vec3 velocity() const;

@@ -167,6 +167,25 @@ bool nav_world::has_mesh() const { return impl_->mesh != nullptr; }
 int nav_world::polygon_count() const { return impl_->polygons; }
 std::size_t nav_world::agent_count() const { return impl_->agents.size(); }
 
+void nav_world::for_each_outline_edge(const std::function<void(vec3 a, vec3 b)>& edge) const {
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return;
+  for (int t = 0; t < m->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m->getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& p = tile->polys[i];
+      if (p.getType() != DT_POLYTYPE_GROUND) continue;
+      for (int j = 0; j < p.vertCount; ++j) {
+        if (p.neis[j] != 0) continue;  // shared with a neighbour (or a link to another tile)
+        const float* a = &tile->verts[p.verts[j] * 3];
+        const float* b = &tile->verts[p.verts[(j + 1) % p.vertCount] * 3];
+        edge({a[0], a[1], a[2]}, {b[0], b[1], b[2]});
+      }
+    }
+  }
+}
+
 bool nav_world::nearest_point(vec3 p, vec3 half_extents, vec3& out) const {
   return impl_->nearest(p, half_extents, out) != 0;
 }
@@ -371,6 +390,18 @@ float nav_world::remaining_distance(const nav_mesh_agent& a) const {
   return sum;
 }
 
+void nav_world::path_ahead(const nav_mesh_agent& a, std::vector<vec3>& out) const {
+  out.clear();
+  if (!a.has_destination_) return;
+  const auto& m = *impl_;
+  if (a.crowd_index_ >= 0 && m.crowd && a.moving_) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(a.crowd_index_);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID)
+      for (int i = 0; i < ag->ncorners; ++i) out.push_back(v3(&ag->cornerVerts[i * 3]));
+  }
+  if (out.empty() || (out.back() - a.destination_).sqr_magnitude() > 1e-6f) out.push_back(a.destination_);
+}
+
 vec3 nav_world::velocity(const nav_mesh_agent& a) const {
   if (a.crowd_index_ < 0 || !impl_->crowd) return {};
   return v3(impl_->crowd->getAgent(a.crowd_index_)->vel);
@@ -469,6 +500,12 @@ void nav_mesh_agent::reset_path() {
 float nav_mesh_agent::remaining_distance() const {
   if (!has_destination_) return 0;
   return service_ ? service_->remaining_distance(*this) : std::numeric_limits<float>::infinity();
+}
+
+void nav_mesh_agent::path_ahead(std::vector<vec3>& out) const {
+  if (service_) return service_->path_ahead(*this, out);
+  out.clear();
+  if (has_destination_) out.push_back(destination_);
 }
 
 vec3 nav_mesh_agent::velocity() const { return service_ ? service_->velocity(*this) : vec3{}; }

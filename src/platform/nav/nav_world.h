@@ -10,7 +10,9 @@
 // The sizes come from world().settings().nav; settings that make no sense leave the world without a
 // mesh and are logged.
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/runtime/world.h"
@@ -39,6 +41,8 @@ class nav_world : public world_module {
   bool has_mesh() const;
   /// Walkable polygons of the current mesh (0 without one).
   int polygon_count() const;
+  /// Calls `edge(a, b)` for every edge of the mesh's outline (polygon edges with no neighbour).
+  void for_each_outline_edge(const std::function<void(vec3 a, vec3 b)>& edge) const;
   /// Nearest point of the mesh to `p` within `half_extents` on each axis; false when there is none.
   bool nearest_point(vec3 p, vec3 half_extents, vec3& out) const;
   /// Enabled agents known to the service (on the mesh or not).
@@ -51,6 +55,7 @@ class nav_world : public world_module {
   void reset_path(nav_mesh_agent& a);
   bool warp(nav_mesh_agent& a, vec3 position);
   float remaining_distance(const nav_mesh_agent& a) const;
+  void path_ahead(const nav_mesh_agent& a, std::vector<vec3>& out) const;
   vec3 velocity(const nav_mesh_agent& a) const;
 
  private:

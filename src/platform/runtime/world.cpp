@@ -194,6 +194,19 @@ void world::keep_across_scenes(game_object& o) {
   root->persistent_ = true;
 }
 
+template <class Match>
+game_object* world::first_live(Match&& match) const {
+  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    game_object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
+    if (match(*o)) return o;
+    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+  }
+  return nullptr;
+}
+
 game_object* world::find(std::string_view name_or_path) const {
   if (name_or_path.find('/') != std::string_view::npos) {
     auto* o = find_path(name_or_path.front() == '/' ? name_or_path.substr(1) : name_or_path);
@@ -202,40 +215,20 @@ game_object* world::find(std::string_view name_or_path) const {
       if (p->destroy_pending_) return nullptr;
     return o;
   }
-  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    game_object* o = stack.back();
-    stack.pop_back();
-    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
-    if (o->name_ == name_or_path) return o;
-    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
-  }
-  return nullptr;
+  return first_live([&](const game_object& o) { return o.name_ == name_or_path; });
 }
 
 std::vector<game_object*> world::find_all_with_tag(std::string_view tag) const {
   std::vector<game_object*> out;
-  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    game_object* o = stack.back();
-    stack.pop_back();
-    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
-    if (o->tag_ == tag) out.push_back(o);
-    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
-  }
+  first_live([&](game_object& o) {
+    if (o.tag_ == tag) out.push_back(&o);
+    return false;  // on to the end
+  });
   return out;
 }
 
 game_object* world::find_with_tag(std::string_view tag) const {
-  std::vector<game_object*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    game_object* o = stack.back();
-    stack.pop_back();
-    if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;  // a marked object takes its subtree
-    if (o->tag_ == tag) return o;
-    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
-  }
-  return nullptr;
+  return first_live([&](const game_object& o) { return o.tag_ == tag; });
 }
 
 game_object* world::find_path(std::string_view path) const {

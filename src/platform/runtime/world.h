@@ -111,6 +111,7 @@ class world {
   // --- services ---------------------------------------------------------------------------------
   physics_world& physics() { return *physics_; }
   nav_world& nav() { return *nav_; }
+  const nav_world& nav() const { return *nav_; }
   flow_services& flow() { return *flow_; }
   /// Settings of the loaded level; the loader fills them.
   level_settings& settings() { return settings_; }
@@ -161,6 +162,10 @@ class world {
  private:
   friend class game_object;
   friend class component;
+  /// The first active object, in depth-first order from the roots, that `match` accepts; objects
+  /// marked for removal are skipped with their subtrees. The walk behind find and find*_with_tag.
+  template <class Match>
+  game_object* first_live(Match&& match) const;
   struct routine_slot {
     routine::handle_type handle;
     component* owner = nullptr;
