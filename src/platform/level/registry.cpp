@@ -16,11 +16,18 @@ component_type& component_registry::add_type(std::string name, std::type_index t
   auto t = std::make_unique<component_type>();
   t->name = std::move(name);
   t->type = type;
-  t->create = std::move(create);
   auto* raw = t.get();
+  if (create) {
+    // The registration binds itself to every component it makes: that is the component's identity.
+    raw->create = [raw, make = std::move(create)] {
+      std::unique_ptr<component> c = make();
+      c->type_ = raw;
+      return c;
+    };
+  }
   types_.push_back(std::move(t));
   by_name_[raw->name] = raw;
-  by_type_[type] = raw;
+  by_type_.emplace(type, raw);  // after the class's earlier registrations
   return *raw;
 }
 
@@ -30,8 +37,29 @@ const component_type* component_registry::find(std::string_view name) const {
 }
 
 const component_type* component_registry::find(std::type_index type) const {
-  auto it = by_type_.find(type);
-  return it == by_type_.end() ? nullptr : it->second;
+  auto it = by_type_.lower_bound(type);
+  return it == by_type_.end() || it->first != type ? nullptr : it->second;
+}
+
+std::vector<const component_type*> component_registry::registrations_of(std::type_index type) const {
+  std::vector<const component_type*> out;
+  for (auto [it, end] = by_type_.equal_range(type); it != end; ++it) out.push_back(it->second);
+  return out;
+}
+
+std::string component_registry::describe_class(std::type_index type, std::string_view quote) const {
+  auto regs = registrations_of(type);
+  std::string out;
+  for (std::size_t i = 0; i < regs.size(); ++i) {
+    if (i > 0) out += i + 1 == regs.size() ? " or " : ", ";
+    out.append(quote).append(regs[i]->name).append(quote);
+  }
+  return out;
+}
+
+std::unique_ptr<component> component_registry::create(std::string_view name) const {
+  const component_type* t = find(name);
+  return t && t->create ? t->create() : nullptr;
 }
 
 std::vector<std::string> component_registry::names() const {
