@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,9 +38,9 @@ fs::path scratch(const std::string& name) {
   return dir / name;
 }
 
-/// Runs the built program with `args` (no shell), capturing both streams (the standard output into
-/// `out_file` when one is named, /dev/full say).
-result sandbox(std::vector<std::string> args, const std::string& out_file = "") {
+/// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given, the
+/// standard output into `out_file` when one is named (/dev/full, say).
+result sandbox(std::vector<std::string> args, const fs::path& cwd = {}, const std::string& out_file = "") {
   fs::path out = out_file.empty() ? scratch("stdout.txt") : fs::path(out_file), err = scratch("stderr.txt");
   std::vector<char*> argv;
   std::string bin = SANDBOX_BINARY;
@@ -53,6 +54,7 @@ result sandbox(std::vector<std::string> args, const std::string& out_file = "") 
     if (o < 0 || e < 0) _exit(127);
     dup2(o, 1);
     dup2(e, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execv(bin.c_str(), argv.data());
     _exit(127);
   }
@@ -224,24 +226,60 @@ TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+// The main job plays every leg of the tour for the frames its header announces, and writes the
+// pictures it names below its working directory (here a temporary one, not the source tree).
 TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
-  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) fs::remove(f);
-  auto r = sandbox({"--headless"});
+  const fs::path cwd = scratch("main_job");
+  fs::remove_all(cwd);
+  fs::create_directories(cwd);
+  auto r = sandbox({"--headless"}, cwd);
   ASSERT_EQ(r.code, 0) << r.err;
   // The header first, naming where the pictures go; then each leg's header before anything the
-  // level does; the pictures named again at the end.
+  // level does.
   EXPECT_EQ(r.out.rfind("Sandbox tour ", 0), 0u) << r.out.substr(0, 200);
   EXPECT_NE(r.out.find("out/sandbox-<scene>.png"), std::string::npos);
   const auto leg = r.out.find("== Leg 1 of"), level = r.out.find("\nLevel "), first_scene = r.out.find("scene Start");
   ASSERT_NE(leg, std::string::npos);
   EXPECT_LT(leg, level);
   EXPECT_LT(level, first_scene);
-  EXPECT_NE(r.out.find("Ran "), std::string::npos) << r.out;
-  const auto done = r.out.find("Tour done:");
-  ASSERT_NE(done, std::string::npos);
-  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) {
-    EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_NE(r.out.find(f, done), std::string::npos) << f;
+
+  // Every leg runs the frames it announces; the closing line adds them up.
+  std::istringstream lines(r.out);
+  std::string line;
+  long long announced = 0, total = 0;
+  int legs = 0, runs = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("== Leg ", 0) == 0) ++legs;
+    if (line.rfind("Level ", 0) == 0) {
+      const auto frames_at = line.find(" frames of ");
+      ASSERT_NE(frames_at, std::string::npos) << line;
+      const auto from = line.rfind(' ', frames_at - 1) + 1;
+      announced = std::stoll(line.substr(from, frames_at - from));
+      total += announced;
+    }
+    if (line.rfind("Ran ", 0) == 0) {
+      ++runs;
+      EXPECT_NE(line.find(" in " + std::to_string(announced) + " frames."), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(legs, 1);
+  EXPECT_EQ(runs, legs) << r.out;
+  const auto done = r.out.find("Tour done: " + std::to_string(legs) + " legs, " + std::to_string(total) + " frames");
+  ASSERT_NE(done, std::string::npos) << r.out;
+
+  // The pictures it names after the tour are PNG files below the working directory, among them the
+  // first scene's and the example level's.
+  std::istringstream after(r.out.substr(done));
+  std::getline(after, line);
+  std::vector<std::string> pictures;
+  while (std::getline(after, line))
+    if (line.rfind("  out/", 0) == 0) pictures.push_back(line.substr(2));
+  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"})
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), f), pictures.end()) << f;
+  for (auto& f : pictures) {
+    const auto png = slurp(cwd / f);
+    ASSERT_GT(png.size(), 8u) << f;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << f;
   }
 }
 
@@ -326,7 +364,7 @@ TEST(SandboxProgram, OutputThatCannotBeWrittenFailsWithItsReason) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    auto r = sandbox(c.args, c.stdout_full ? "/dev/full" : "");
+    auto r = sandbox(c.args, {}, c.stdout_full ? "/dev/full" : "");
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
