@@ -3,7 +3,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -17,6 +19,8 @@
 #include "game/register_game.h"
 #include "platform/core/text.h"
 #include "platform/flow/flow_services.h"
+#include "platform/flow/ui_button.h"
+#include "platform/input/random_input.h"
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
@@ -27,6 +31,18 @@ namespace app {
 
 namespace {
 const char* level_names[] = {"info", "warning", "error"};
+
+/// Paths of the active, interactable buttons on the screen: what a random player may click.
+std::vector<std::string> clickable_paths(const engine::world& w) {
+  std::vector<std::string> out;
+  std::function<void(const engine::game_object&)> walk = [&](const engine::game_object& o) {
+    if (!o.active_in_hierarchy()) return;
+    if (auto* b = o.get_component<engine::ui_button>(); b && b->interactable && b->enabled()) out.push_back(o.path());
+    for (auto* c : o.children()) walk(*c);
+  };
+  for (auto* r : w.roots()) walk(*r);
+  return out;
+}
 
 std::int64_t frames_for(double seconds, double dt) {
   double n = std::ceil(seconds / dt - 1e-9);
@@ -56,13 +72,6 @@ std::optional<double> parse_seconds(const std::string& text) {
   auto b = one(text.substr(slash + 1));
   if (!a || !b || *b == 0) return std::nullopt;
   return *a / *b;
-}
-
-std::optional<std::uint64_t> parse_seed(const std::string& text) {
-  std::uint64_t v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
-  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
-  return v;
 }
 
 std::string level_file_problem(const std::string& level) {
@@ -119,6 +128,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
 
   std::optional<engine::input_script> script;
   if (opt.script) {
@@ -145,8 +155,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
   }
 
+  if (!opt.watches.empty() && !opt.trace_file)
+    throw input_error("--watch needs --trace FILE (or --trace - for the standard output): watched values go only to the trace");
+  const bool trace_to_out = opt.trace_file && *opt.trace_file == "-";
+  if (trace_to_out && opt.readable_log)
+    throw input_error("--trace - and --log both write to the standard output: give the trace a file");
+  if (opt.picture) {
+    const std::string& p = *opt.picture;
+    auto ends_png = p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
+    if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
+  }
+
   std::unique_ptr<output_file> trace_out;
-  if (opt.trace_file) {
+  if (opt.trace_file && !trace_to_out) {
     std::filesystem::path p(*opt.trace_file);
     std::error_code ec;
     if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
@@ -173,7 +194,8 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.readable_log) {
     // The header first, before anything the level does as it loads.
     out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
-        << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string()) << "\n";
+        << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string())
+        << (opt.random_input ? ", random input" : "") << "\n";
     if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
     words = std::make_unique<readable_log>(out);
     w.trace().add_sink([&words](std::string_view l) { words->line(l); });
@@ -181,13 +203,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (trace_out) {
     auto* f = trace_out.get();
     w.trace().add_sink([f](std::string_view l) { f->line(l); });
+  } else if (trace_to_out) {
+    w.trace().add_sink([&out](std::string_view l) {
+      out.write(l.data(), static_cast<std::streamsize>(l.size()));
+      out.put('\n');
+    });
   }
   // Output that can no longer be written ends the run at once, with the reason.
   auto check_output = [&] {
     if (trace_out && !trace_out->error().empty())
       throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
                          trace_out->error());
-    if (words && !out) throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
+    if ((words || trace_to_out) && !out)
+      throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
   };
   scene_pictures* pictures = nullptr;
   if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
@@ -207,23 +235,42 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
   }
 
-  std::unique_ptr<engine::script_source> source;
+  std::unique_ptr<engine::input_source> source;
   if (script) {
     source = std::make_unique<engine::script_source>(std::move(*script));
-    w.set_input_source(source.get());
+  } else if (opt.random_input) {
+    source = std::make_unique<engine::random_input_source>(opt.seed, [&w] { return clickable_paths(w); });
   }
+  if (source) w.set_input_source(source.get());
 
   const float dt = static_cast<float>(opt.dt);
   run_result result;
   stop_signals::defer(true);
+  using clock = std::chrono::steady_clock;
+  auto next_progress = wall_start + std::chrono::seconds(2);
+  bool progress_shown = false;
   for (std::int64_t i = 0; i < frames; ++i) {
     if ((result.stopped_by = stop_signals::received()) != 0) break;
     w.frame(dt);
     if (watch) watch->emit();
-    if (words) out.flush();
+    if (words || trace_to_out) out.flush();
     check_output();
+    if (opt.progress && (i & 15) == 15) {
+      const auto now = clock::now();
+      if (now >= next_progress) {
+        const double wall = std::chrono::duration<double>(now - wall_start).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "\r%.1f of %.1f s simulated, frame %lld of %lld, %.0f frames/s\033[K",
+                      w.time().frame_time(), static_cast<double>(frames) * opt.dt, static_cast<long long>(i + 1),
+                      static_cast<long long>(frames), static_cast<double>(i + 1) / wall);
+        err << line << std::flush;
+        progress_shown = true;
+        next_progress = now + std::chrono::milliseconds(250);
+      }
+    }
   }
   stop_signals::defer(false);
+  if (progress_shown) err << "\r\033[K" << std::flush;
   w.set_input_source(nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
@@ -233,11 +280,18 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     check_output();
     result.files.push_back(*opt.trace_file);
   }
+  if (trace_to_out) out.flush();
   if (result.stopped_by != 0) {
     err << "sandbox: stopped by " << stop_signals::name(result.stopped_by) << " after frame " << w.time().frame_count()
-        << (trace_out ? "; the trace holds every frame until then" : "") << '\n';
+        << (trace_out || trace_to_out ? "; the trace holds every frame until then" : "") << '\n';
     w.trace().clear_sinks();
     return result;
+  }
+  // A watched path that no scene of the run ever had is a typo, not an object still to come.
+  if (watch && !watch->never_found().empty()) {
+    std::string msg;
+    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + engine::printable(n);
+    throw input_error(msg);
   }
   if (pictures) {
     pictures->finish();
@@ -270,9 +324,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   return result;
 }
 
+std::string run_summary(const run_result& r) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%lld frames, %.2f s simulated in %.2f s", static_cast<long long>(r.frames),
+                r.simulated_seconds, r.wall_seconds);
+  std::string s = head;
+  for (std::size_t i = 0; i < r.files.size(); ++i) s += (i == 0 ? "; wrote " : ", ") + r.files[i];
+  return s;
+}
+
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
-    auto r = run_level(opt, out, err);
+    run_result r = run_level(opt, out, err);
+    if (!opt.quiet) err << "sandbox run: " << run_summary(r) << '\n';
     return r.stopped_by ? 128 + r.stopped_by : exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';

@@ -51,9 +51,15 @@ struct run_options {
   std::optional<std::string> root;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
+  /// Input from a seeded random player (keys, mouse, clicks) instead of a script: soak runs.
+  bool random_input = false;
   /// When set, a picture of every scene the run visits, named by this from the scene's name,
   /// written as the scene is left and at the end.
   std::function<std::string(const std::string& scene)> scene_pictures;
+  /// No closing line on `err` (frames, time, files written).
+  bool quiet = false;
+  /// Show progress on `err` once the run has taken about 2 s of wall time (for a terminal).
+  bool progress = false;
 };
 
 /// What a run did.
@@ -74,11 +80,12 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);
 
-/// Parses a seed: a whole number from 0 to 2^64 - 1, in decimal.
-std::optional<std::uint64_t> parse_seed(const std::string& text);
+/// "960 frames, 16.00 s simulated in 0.54 s; wrote out/t.jsonl, out/p.png": the closing line of a run.
+std::string run_summary(const run_result& r);
 
-/// Runs headless. Messages about bad input go to `err`; returns an exit code. SIGINT or SIGTERM
-/// ends the run after the frame in progress, with the trace whole (exit 128 + the signal).
+/// Runs headless. Messages about bad input go to `err`, and, unless quiet, the closing line of the
+/// run (run_summary); returns an exit code. SIGINT or SIGTERM ends the run after the frame in
+/// progress, with the trace whole (exit 128 + the signal).
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.

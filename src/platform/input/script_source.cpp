@@ -176,8 +176,9 @@ input_script parse_input_script(std::string_view text, const std::string& file) 
 input_script load_input_script(const std::filesystem::path& file) {
   auto read = read_regular_file(file, max_script_size);
   if (!read.ok()) {
-    if (read.error == "not a regular file (a folder)") throw script_error(file.string(), 0, "is a folder, not an input script");
-    throw script_error(file.string(), 0, "cannot read the input script: " + read.error);
+    if (read.error == "not a regular file (a folder)")
+      throw script_error(file.string(), 0, "cannot open script " + file.string() + ": it is a folder");
+    throw script_error(file.string(), 0, "cannot open script " + file.string() + ": " + read.error);
   }
   return parse_input_script(read.text, file.string());
 }
