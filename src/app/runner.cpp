@@ -12,6 +12,7 @@
 
 #include "app/output_file.h"
 #include "app/picture.h"
+#include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/stop_signals.h"
 #include "app/trace_log.h"
@@ -129,6 +130,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
   if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
+  if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 
   std::optional<engine::input_script> script;
   if (opt.script) {
@@ -255,6 +257,9 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     if (watch) watch->emit();
     if (words || trace_to_out) out.flush();
     check_output();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
     if (opt.progress && (i & 15) == 15) {
       const auto now = clock::now();
       if (now >= next_progress) {
@@ -317,6 +322,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << "\n";
     out.flush();
   }
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
   check_output();
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
