@@ -44,8 +44,8 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   EXPECT_EQ(sh->recyle_particles_performance.get(), rycle);
   auto* reg = game::find_blast_registry(t.w);
   ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg->objs_4.size(), 2u) << "the two crates";
-  EXPECT_EQ(reg->objs_6.size(), 2u) << "the two fuel cans";
+  EXPECT_EQ(reg->objs_4.size(), 6u) << "the yard's two crates and the vehicle course's four";
+  EXPECT_EQ(reg->objs_6.size(), 4u) << "the yard's two fuel cans and the vehicle course's two";
   // The straight-start can goes off by itself and stays; the level runs without faults.
   t.run(3.0f);
   auto* can = t.w.find("fuel_can_2");
