@@ -26,8 +26,18 @@ std::string holds(const engine::component_registry& reg, const engine::field_des
   std::string text = f.codec->expected();
   const std::type_index target = f.codec->referenced_type();
   if (target == typeid(void)) return text;
-  const auto* t = reg.find(target);
-  return text + " (to " + (t ? "`" + t->name + "`" : std::string("a component of the right type")) + ")";
+  const std::string names = reg.describe_class(target, "`");
+  return text + " (to " + (names.empty() ? std::string("a component of the right type") : names) + ")";
+}
+
+/// The constants a registration hands its components, when their record type is registered.
+void write_model_row(const engine::component_registry& reg, const engine::component_type& t, std::ostream& out) {
+  const auto* row = t.model ? reg.find(t.model_type) : nullptr;
+  if (!row || row->create) return;
+  out << "\nModel row (`" << row->name << "`):\n\n| constant | value |\n|---|---|\n";
+  for (auto& f : row->fields)
+    out << "| `" << f.name << "` | `" << cell(engine::compact_json(f.codec->save(f.access(const_cast<void*>(t.model.get())))))
+        << "` |\n";
 }
 
 void write_type(const engine::component_registry& reg, const engine::component_type& t, std::ostream& out) {
@@ -35,6 +45,7 @@ void write_type(const engine::component_registry& reg, const engine::component_t
   if (t.one_per_object) out << "An object holds at most one.\n\n";
   if (t.fields.empty()) {
     out << "No fields.\n";
+    write_model_row(reg, t, out);
     return;
   }
   // Defaults are read from a fresh component; records show theirs inside the fields that hold them.
@@ -47,6 +58,7 @@ void write_type(const engine::component_registry& reg, const engine::component_t
     if (f.role == engine::field_role::state) notes += (notes.empty() ? "" : ", ") + std::string("state");
     out << "| `" << f.name << "` | " << cell(holds(reg, f)) << " | " << cell(shown) << " | " << notes << " |\n";
   }
+  write_model_row(reg, t, out);
 }
 
 }  // namespace

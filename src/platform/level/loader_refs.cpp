@@ -34,7 +34,7 @@ void level_loader::queue_reference(pending p, const std::string& text, bool requ
 }
 
 std::string level_loader::describe_component_type(std::type_index type) const {
-  if (auto* t = reg_.find(type)) return t->name;
+  if (std::string names = reg_.describe_class(type); !names.empty()) return names;
   // A base class without a registration of its own (collider, say): its plain C++ name.
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);

@@ -1,6 +1,7 @@
 #include "platform/level/registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -16,11 +17,18 @@ component_type& component_registry::add_type(std::string name, std::type_index t
   auto t = std::make_unique<component_type>();
   t->name = std::move(name);
   t->type = type;
-  t->create = std::move(create);
   auto* raw = t.get();
+  if (create) {
+    // The registration binds itself to every component it makes: that is the component's identity.
+    raw->create = [raw, make = std::move(create)] {
+      std::unique_ptr<component> c = make();
+      c->type_ = raw;
+      return c;
+    };
+  }
   types_.push_back(std::move(t));
   by_name_[raw->name] = raw;
-  by_type_[type] = raw;
+  by_type_.emplace(type, raw);  // after the class's earlier registrations
   return *raw;
 }
 
@@ -30,8 +38,29 @@ const component_type* component_registry::find(std::string_view name) const {
 }
 
 const component_type* component_registry::find(std::type_index type) const {
-  auto it = by_type_.find(type);
-  return it == by_type_.end() ? nullptr : it->second;
+  auto it = by_type_.lower_bound(type);
+  return it == by_type_.end() || it->first != type ? nullptr : it->second;
+}
+
+std::vector<const component_type*> component_registry::registrations_of(std::type_index type) const {
+  std::vector<const component_type*> out;
+  for (auto [it, end] = by_type_.equal_range(type); it != end; ++it) out.push_back(it->second);
+  return out;
+}
+
+std::string component_registry::describe_class(std::type_index type, std::string_view quote) const {
+  auto regs = registrations_of(type);
+  std::string out;
+  for (std::size_t i = 0; i < regs.size(); ++i) {
+    if (i > 0) out += i + 1 == regs.size() ? " or " : ", ";
+    out.append(quote).append(regs[i]->name).append(quote);
+  }
+  return out;
+}
+
+std::unique_ptr<component> component_registry::create(std::string_view name) const {
+  const component_type* t = find(name);
+  return t && t->create ? t->create() : nullptr;
 }
 
 std::vector<std::string> component_registry::names() const {
@@ -67,30 +96,55 @@ std::string describe_json(const json& v) {
   }
 }
 
+namespace {
+
+/// Edit distance with transpositions (optimal string alignment): "levle" is one step from "level".
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> prev2(b.size() + 1), prev(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      row[j] = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) row[j] = std::min(row[j], prev2[j - 2] + 1);
+    }
+    std::swap(prev2, prev);
+    std::swap(prev, row);
+  }
+  return prev[b.size()];
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names) {
   const std::string* best = nullptr;
   std::size_t best_d = 0;
-  std::vector<std::size_t> row;
   for (auto& n : names) {
-    // Levenshtein distance, one row at a time.
-    row.resize(n.size() + 1);
-    for (std::size_t j = 0; j <= n.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= word.size(); ++i) {
-      std::size_t diag = row[0];
-      row[0] = i;
-      for (std::size_t j = 1; j <= n.size(); ++j) {
-        std::size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (word[i - 1] == n[j - 1] ? 0 : 1)});
-        diag = up;
-      }
-    }
-    if (!best || row[n.size()] < best_d) best = &n, best_d = row[n.size()];
+    const std::size_t d = edit_distance(word, n);
+    if (!best || d < best_d) best = &n, best_d = d;
   }
   return best ? *best : std::string();
 }
 
-std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
+std::string close_name(std::string_view word, const std::vector<std::string>& names) {
+  const std::string low = lower(word);
+  for (auto& n : names)
+    if (lower(n) == low) return n;
   std::string best = nearest_name(word, names);
+  if (best.empty()) return best;
+  // A slip of a key or two: more than that is another word ("Player" is not a misspelt "Water").
+  const std::size_t len = word.size(), limit = len <= 2 ? 0 : len <= 4 ? 1 : len <= 8 ? 2 : 3;
+  return edit_distance(low, lower(best)) <= limit ? best : std::string();
+}
+
+std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
+  std::string best = close_name(word, names);
   return best.empty() ? "" : " (nearest known: " + json(best).dump() + ")";
 }
 

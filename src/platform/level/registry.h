@@ -7,6 +7,22 @@
 //      .field("conversely", &door::conversely)
 //      .field("joint", &door::joint, field_role::authored, ref_need::required)
 //      .field("open", &door::open, field_role::state);
+//
+// A registration is a component's identity. One class may be registered under several type names,
+// each with its own fields and, optionally, its own model row: a record of per-type constants that
+// the registration keeps and hands to every component it creates.
+//
+//   struct gun_model { const char* state_parameter; float reload_time; };
+//   void gun_fields(type_builder<gun>& b) { b.field("Joule", &gun::Joule); /* ... */ }
+//   gun_fields(reg.add<gun>("assault57", gun_model{"assault57", 1.2581f}));
+//   gun_fields(reg.add<gun>("lock_", gun_model{"lock", 1.5f}));
+//   // in gun: const gun_model& m = *model_row<gun_model>();
+//
+// A component made from a registration (level data, copies, game_object::add_component(name))
+// answers type_name(), get_component(name), "@path#name", --watch, fault messages and the trace
+// with that registration's name. A component made in code as add_component<T>() takes the first
+// registration of T. Registering the row type as a record (add_record<gun_model>) lets
+// `sandbox types` show each registration's row.
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,7 +120,11 @@ struct field_faults {
 struct component_type {
   std::string name;
   std::type_index type{typeid(void)};
-  std::function<std::unique_ptr<component>()> create;  // null for records
+  /// Makes a component bound to this registration (its type() is this); null for records.
+  std::function<std::unique_ptr<component>()> create;
+  /// The model row this registration hands its components, and the row's type; null / void without.
+  std::shared_ptr<const void> model;
+  std::type_index model_type{typeid(void)};
   std::vector<field_desc> fields;
   /// Checks of loaded values (degenerate sizes and the like), run by the loader after loading.
   std::vector<std::function<void(const component&, field_faults&)>> validators;
@@ -123,6 +143,7 @@ template <class T>
 class type_builder {
  public:
   type_builder(component_registry& reg, component_type& type) : reg_(reg), type_(type) {}
+  const component_type& type() const { return type_; }
   /// `member` may be declared in a base of T (a counters record the type inherits).
   template <class M, class B>
     requires std::is_base_of_v<B, T>
@@ -152,10 +173,21 @@ class component_registry {
   component_registry(const component_registry&) = delete;
   component_registry& operator=(const component_registry&) = delete;
 
+  /// Registers T under `name`. The same T may be registered under several names.
   template <class T>
   type_builder<T> add(std::string name) {
     static_assert(std::is_base_of_v<component, T>);
     auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(make_component<T>()); });
+    return type_builder<T>(*this, t);
+  }
+  /// Registers T under `name` with a model row: components made from this registration read it
+  /// with model_row<R>().
+  template <class T, class R>
+  type_builder<T> add(std::string name, R row) {
+    static_assert(std::is_base_of_v<component, T>);
+    auto& t = add_type(std::move(name), typeid(T), [] { return std::unique_ptr<component>(make_component<T>()); });
+    t.model = std::make_shared<const R>(std::move(row));
+    t.model_type = typeid(R);
     return type_builder<T>(*this, t);
   }
   /// A plain record type used as a field (or in a list field) of components.
@@ -166,7 +198,15 @@ class component_registry {
   }
 
   const component_type* find(std::string_view name) const;
+  /// The first registration of a class (the one add_component<T>() binds).
   const component_type* find(std::type_index type) const;
+  /// Every registration of a class, in registration order.
+  std::vector<const component_type*> registrations_of(std::type_index type) const;
+  /// The names of a class's registrations for messages: "a", "a or b", "a, b or c" (each name
+  /// between `quote`s); "" for a class without one.
+  std::string describe_class(std::type_index type, std::string_view quote = "") const;
+  /// Makes a component from the registration named `name`, or null when there is none.
+  std::unique_ptr<component> create(std::string_view name) const;
   /// Component type names, sorted.
   std::vector<std::string> names() const;
   /// Record type names (types that are fields of components, not components), sorted.
@@ -185,7 +225,7 @@ class component_registry {
   component_type& add_type(std::string name, std::type_index type, std::function<std::unique_ptr<component>()> create);
   std::vector<std::unique_ptr<component_type>> types_;
   std::map<std::string, component_type*, std::less<>> by_name_;
-  std::map<std::type_index, component_type*> by_type_;
+  std::multimap<std::type_index, component_type*> by_type_;  // in registration order per class
   std::vector<std::unique_ptr<field_codec>> codecs_;
   std::map<std::type_index, const field_codec*> codec_cache_;
 };
@@ -220,7 +260,10 @@ std::unique_ptr<field_codec> record_codec(const component_type& record);
 std::string describe_json(const json& v);
 /// The name in `names` closest to `word` by edit distance, or "" when `names` is empty.
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names);
-/// " (nearest known: "x")" naming the closest of `names`, or "" when there is nothing to suggest:
+/// The name in `names` close enough to `word` to be what was meant (the same but for case, or a
+/// slip of a key or two: at most 1 edit for up to 4 letters, 2 up to 8, 3 beyond), or "".
+std::string close_name(std::string_view word, const std::vector<std::string>& names);
+/// " (nearest known: "x")" naming the close name of `names`, or "" when there is none:
 /// the hint every "unknown ..." message ends with.
 std::string nearest_hint(std::string_view word, const std::vector<std::string>& names);
 }  // namespace codecs

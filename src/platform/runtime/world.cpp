@@ -254,7 +254,9 @@ game_object* world::find_template(std::string_view name) const {
 // ---- components -----------------------------------------------------------------------------------
 
 void world::component_attached(component& c) {
-  c.type_ = registry_->find(typeid(c));
+  // Made from a registration, the component knows its type already; made in code, it takes its
+  // class's first registration.
+  if (!c.type_) c.type_ = registry_->find(typeid(c));
   c.sequence_ = next_sequence_++;
 }
 

@@ -27,6 +27,10 @@ bool component::is_active_and_enabled() const {
 
 std::string_view component::type_name() const { return type_ ? std::string_view(type_->name) : "component"; }
 
+const void* component::model_data(const std::type_info& row_type) const {
+  return type_ && type_->model && type_->model_type == row_type ? type_->model.get() : nullptr;
+}
+
 routine_handle component::start_routine(routine r) { return world().start_routine(*this, std::move(r)); }
 void component::stop_routine(routine_handle h) { world().stop_routine(*this, h); }
 void component::stop_all_routines() { world().stop_all_routines(*this); }

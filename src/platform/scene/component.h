@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class collider;
 struct collision;
 class routine;
 struct component_type;
+class component_registry;
 
 /// A started routine, used to stop it. Stays valid (and harmless) after the routine ends.
 struct routine_handle {
@@ -67,9 +69,16 @@ class component {
   /// Enabled and on an object that is active in hierarchy.
   bool is_active_and_enabled() const;
 
-  /// The registered type name ("killer_bunny"), or "component" for an unregistered type.
+  /// The name of the registration that made this component ("killer_bunny", "assault57"), or
+  /// "component" for an unregistered type.
   std::string_view type_name() const;
+  /// The registration that made this component: bound when the component is created.
   const component_type* type() const { return type_; }
+  /// The model row the registration hands its components, or null when it has none of type R.
+  template <class R>
+  const R* model_row() const {
+    return static_cast<const R*>(model_data(typeid(R)));
+  }
 
   /// First component of type T on this component's object.
   template <class T>
@@ -90,6 +99,8 @@ class component {
  private:
   friend class world;
   friend class game_object;
+  friend class component_registry;
+  const void* model_data(const std::type_info& row_type) const;
   game_object* object_ = nullptr;
   const component_type* type_ = nullptr;
   std::shared_ptr<life_token> life_;

@@ -74,6 +74,11 @@ game_object* game_object::find_child(std::string_view path) const {
   return const_cast<game_object*>(cur);
 }
 
+component* game_object::add_component(std::string_view type_name) {
+  auto c = world().registry().create(type_name);
+  return c ? &attach(std::move(c)) : nullptr;
+}
+
 component* game_object::get_component(std::string_view type_name) const {
   for (auto& c : components_)
     if (!c->destroy_pending_ && c->type_name() == type_name) return c.get();

@@ -96,6 +96,9 @@ class game_object {
     attach(std::move(c));
     return ref;
   }
+  /// Adds a component made from the registration named `type_name` (so it answers to that name),
+  /// or returns null, adding nothing, when there is no such registration.
+  component* add_component(std::string_view type_name);
   component& attach(std::unique_ptr<component> c);
 
   const std::shared_ptr<life_token>& life() const { return life_; }
