@@ -1,6 +1,6 @@
 #include "game/vehicles/rocket_script.h"
 
-#include "game/weapons/special/area_blast.h"
+#include "game/world/area_blast.h"
 #include "game/world/tags.h"
 #include "platform/media/audio_source.h"
 #include "platform/physics/colliders.h"

@@ -1,10 +1,7 @@
-#include "game/weapons/special/area_blast.h"
+#include "game/world/area_blast.h"
 
-#include "game/subsystem_calls.h"
-#include "game/world/destory_simple.h"
-#include "game/world/destroy_object.h"
 #include "game/world/find_destory_able_props.h"
-#include "game/world/petrol_can.h"
+#include "game/world/hit_answers.h"
 #include "game/world/physics_api.h"
 #include "platform/runtime/world.h"
 
@@ -16,17 +13,14 @@ using engine::vec3;
 namespace {
 
 /// The objects of a registry list that still exist and lie strictly within `radius` of `centre`.
+/// Walked by index: an answer may add to the list (a rabbit made meanwhile registers its head).
 template <class F>
 void within(const std::vector<engine::object_ref>& list, vec3 centre, float radius, F&& act) {
-  for (const auto& r : list) {
-    game_object* o = r.get();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    game_object* o = list[i].get();
     if (!o) continue;
     if (engine::distance(o->transform().position(), centre) < radius) act(*o);
   }
-}
-
-void push(game_object& o, vec3 centre, float radius) {
-  if (auto* rb = o.get_component<engine::rigidbody>()) rb->add_explosion_force(blast_push_strength, centre, radius);
 }
 
 }  // namespace
@@ -36,46 +30,39 @@ blast_result area_blast(engine::component& projectile, int dmg, const engine::ob
   auto& w = projectile.world();
   const vec3 x = projectile.transform().position();
   const engine::quat rot = projectile.transform().rotation();
+  const hit_place at{nullptr, x, {}};  // pushes from the centre; a blast plays no pool effect
   blast_result got;
   game_object* reg_object = registry.get();
   if (auto* list = reg_object ? reg_object->get_component<find_destory_able_props>() : nullptr) {
     // 1. Doors: strength loss, then a push.
     auto door = [&](game_object& o) {
-      if (auto* d = o.get_component<destroy_object>()) d->Input_damage(dmg, false);
-      push(o, x, blast_push_radius);
+      hit_ops::damage_door(o, dmg);
+      at.push(o, blast_push_strength, blast_push_radius);
       ++got.doors;
     };
     within(list->objs_2, x, radii.door, door);
     within(list->objs_3, x, radii.door, door);
     // 2. Wooden props break whatever their health and are thrown, a rigid body added if needed.
     within(list->objs_4, x, radii.prop, [&](game_object& o) {
-      if (auto* prop = o.get_component<destory_simple>()) prop->Destroyy();
+      hit_ops::break_prop(o);
       auto* rb = o.get_component<engine::rigidbody>();
       if (!rb) rb = &o.add_component<engine::rigidbody>();
-      rb->add_explosion_force(blast_push_strength, x, blast_push_radius);
+      at.push(rb, blast_push_strength, blast_push_radius);
       ++got.props;
     });
     // 3. Other props break and are pushed less far.
     within(list->objs_5, x, radii.prop, [&](game_object& o) {
-      auto* prop = o.get_component<destory_simple>();
-      if (!prop) return;
-      prop->Destroyy();
-      push(o, x, blast_push_radius_other_props);
+      if (!hit_ops::break_prop(o)) return;
+      at.push(o, blast_push_strength, blast_push_radius_other_props);
       ++got.props;
     });
     // 4. Fuel cans go off.
     within(list->objs_6, x, radii.prop, [&](game_object& o) {
-      if (auto* can = o.get_component<petrol_can>()) {
-        can->explosion_on();
-        ++got.cans;
-      }
+      if (hit_ops::set_off_can(o)) ++got.cans;
     });
     // 5. Rabbit heads: the only way a blast hurts a rabbit.
     within(list->objs_7, x, radii.head, [&](game_object& o) {
-      if (auto* zone = o.get_component<bunny_damage_target>()) {
-        zone->take_dmg(dmg);
-        ++got.heads;
-      }
+      if (hit_ops::hurt_rabbit(o, dmg)) ++got.heads;
     });
   }
   auto& tr = w.trace();

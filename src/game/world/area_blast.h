@@ -1,7 +1,8 @@
 #pragma once
 // The area blast: the one explosion of every explosive projectile (contact grenade, charge, rocket,
 // the eight-wheeler's rocket). It asks the physics engine nothing: it walks the blast registry on
-// "props_active" and measures straight-line distances, each test strictly less-than.
+// "props_active" and measures straight-line distances, each test strictly less-than. What it does
+// to each object it reaches are the shared hit answers (hit_answers.h).
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
