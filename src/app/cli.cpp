@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_version.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
@@ -89,6 +90,9 @@ struct commands {
   CLI::Option* seconds_opt = nullptr;
   CLI::Option* frames_opt = nullptr;
 
+  CLI::App* replay = nullptr;
+  replay_options rp;
+
   CLI::App* tour = nullptr;
   tour_options to;
   std::string tour_file;
@@ -120,7 +124,18 @@ void add_run(CLI::App& cli, commands& c) {
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+  run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
   run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
+}
+
+void add_replay(CLI::App& cli, commands& c) {
+  auto* replay = c.replay = cli.add_subcommand("replay", "play a golden replay and check its state hashes (docs/replays.md)");
+  replay->add_option("FILE", c.rp.file, "replay file (tests/replays/*.replay)")->required();
+  replay->add_flag("--update", c.rp.update, "write this build's hashes into the file (after an intended change)");
+  replay->add_option("--dump-dir", c.rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
+  replay->add_option("--dump-at", c.rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
 }
 
 void add_others(CLI::App& cli, commands& c) {
@@ -192,6 +207,7 @@ int play_command(const commands& c, std::ostream& err) {
 int dispatch(commands& c, const std::string& source_dir, std::ostream& out, std::ostream& err) {
   if (*c.run) return run_command(c, out, err);
   if (*c.check) return check_level_file(c.check_level, out, err);
+  if (*c.replay) return run_replay(c.rp, out, err);
   if (*c.tour) {
     c.to.file = c.tour_file.empty() ? default_file("levels/tour.json", source_dir) : c.tour_file;
     return play_tour(c.to, out, err);
@@ -213,6 +229,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   cli.add_flag("--headless", c.headless, "with no command: run the scripted tour even when a display is available");
   cli.set_version_flag("--version", std::string("sandbox ") + version(), "print the version and exit");
   add_run(cli, c);
+  add_replay(cli, c);
   add_others(cli, c);
   try {
     cli.parse(argc, argv);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/picture.h"
+#include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/trace_file.h"
 #include "app/trace_log.h"
@@ -102,6 +103,7 @@ void check_run_numbers(const run_options& opt) {
   if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 }
 
 /// The input script named by --script, if any; throws input_error when it does not read.
@@ -182,8 +184,9 @@ std::unique_ptr<watcher> start_watch(engine::world& w, std::vector<watch_path> p
   }
 }
 
-/// Runs the frames, tracing the watched values after each; on a terminal, a progress line that
-/// the end of the run clears.
+/// Runs the frames, tracing the watched values after each and the state hash every --hash-every
+/// frames, until the end or until `after_frame` says stop; on a terminal, a progress line that the
+/// end of the run clears.
 void run_frames(engine::world& w, watcher* watch, const run_options& opt, std::int64_t frames,
                 std::chrono::steady_clock::time_point wall_start, std::ostream& err) {
   const float dt = static_cast<float>(opt.dt);
@@ -193,6 +196,9 @@ void run_frames(engine::world& w, watcher* watch, const run_options& opt, std::i
   for (std::int64_t i = 0; i < frames; ++i) {
     w.frame(dt);
     if (watch) watch->emit();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
     if (!opt.progress || (i & 15) != 15) continue;
     const auto now = clock::now();
     if (now < next_progress) continue;
@@ -291,6 +297,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (words) words->summary(w.time().frame_time(), w.time().frame_count());
   write_end_picture(opt, w, result);
   if (words) tell_pictures(opt, pictures, out);
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
