@@ -11,11 +11,13 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_version.h"
+#include "app/output_file.h"
 #include "app/replay.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
 #include "app/window.h"
+#include "platform/core/text.h"
 #include "platform/level/registry.h"
 
 namespace app {
@@ -78,6 +80,8 @@ int main_job(const std::string& source_dir, bool headless, std::ostream& out, st
   return play_tour(t, out, err);
 }
 
+const char* const root_help = "folder tree the level set lies in: includes stay inside it (default: the level's folder)";
+
 /// Every command's options as parsed, and the commands themselves (which one was given).
 struct commands {
   bool headless = false;
@@ -98,7 +102,7 @@ struct commands {
   std::string tour_file;
 
   CLI::App* check = nullptr;
-  std::string check_level;
+  std::string check_level, check_root;
 
   CLI::App* types = nullptr;
   std::vector<std::string> type_names;
@@ -112,7 +116,9 @@ void add_run(CLI::App& cli, commands& c) {
   auto* run = c.run = cli.add_subcommand("run", "run a level headless");
   run_options& ro = c.ro;
   run->add_option("LEVEL", ro.level, "level file (JSON)")->required();
-  run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  auto* script_opt = run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  run->add_flag("--random-input", ro.random_input, "input from a random player seeded by --seed: keys, mouse, clicks (soak runs)")
+      ->excludes(script_opt);
   c.seconds_opt =
       run->add_option("--seconds", c.seconds, "seconds of game time to run (default 10, or the script's end line)");
   c.frames_opt = run->add_option("--frames", c.frames, "number of frames to run");
@@ -123,6 +129,7 @@ void add_run(CLI::App& cli, commands& c) {
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
+  run->add_option("--root", ro.root, root_help);
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
   run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
       ->check(CLI::PositiveNumber);
@@ -146,6 +153,7 @@ void add_others(CLI::App& cli, commands& c) {
 
   c.check = cli.add_subcommand("check", "validate a level and print every fault");
   c.check->add_option("LEVEL", c.check_level, "level file (JSON)")->required();
+  c.check->add_option("--root", c.check_root, root_help);
 
   c.types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
   c.types->add_option("TYPE", c.type_names, "only these types");
@@ -155,6 +163,7 @@ void add_others(CLI::App& cli, commands& c) {
   c.play->add_option("--seed", c.play_seed, "seed of the world's random source, 0 or more (default 1)");
   c.play->add_option("--trace", c.po.trace_file, "write the trace, JSON Lines");
   c.play->add_option("--settings", c.po.settings, "persistent settings file");
+  c.play->add_option("--root", c.po.root, root_help);
 }
 
 /// The --seed texts of run and play as numbers; false after saying what is wrong.
@@ -163,8 +172,11 @@ bool read_seeds(commands& c, std::ostream& err) {
     if (!*opt || text->empty()) continue;
     auto v = parse_seed(*text);
     if (!v) {
+      // 2^64 and beyond are refused too, not clamped.
       err << "sandbox " << opt->get_name() << ": --seed must be 0 or more"
-          << ((*text)[0] == '-' ? std::string() : " (a whole number), got \"" + *text + "\"") << '\n';
+          << ((*text)[0] == '-' ? std::string()
+                                : " (a whole number up to 18446744073709551615), got \"" + engine::printable(*text) + "\"")
+          << '\n';
       return false;
     }
     *seed = *v;
@@ -176,7 +188,8 @@ int run_command(commands& c, std::ostream& out, std::ostream& err) {
   if (!c.dt_text.empty()) {
     auto dt = parse_seconds(c.dt_text);
     if (!dt) {
-      err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \"" << c.dt_text << "\"\n";
+      err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
+          << engine::printable(c.dt_text) << "\"\n";
       return exit_bad_input;
     }
     c.ro.dt = *dt;
@@ -189,7 +202,7 @@ int run_command(commands& c, std::ostream& out, std::ostream& err) {
 int types_command(const commands& c, std::ostream& out, std::ostream& err) {
   std::string unknown;
   if (write_types_reference(full_registry(), c.type_names, out, unknown)) return exit_ok;
-  err << "sandbox types: no component type \"" << unknown << "\""
+  err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
       << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
   return exit_bad_input;
 }
@@ -206,7 +219,7 @@ int play_command(const commands& c, std::ostream& err) {
 /// The command given, run; the main job when there is none.
 int dispatch(commands& c, const std::string& source_dir, std::ostream& out, std::ostream& err) {
   if (*c.run) return run_command(c, out, err);
-  if (*c.check) return check_level_file(c.check_level, out, err);
+  if (*c.check) return check_level_file(c.check_level, out, err, c.check_root);
   if (*c.replay) return run_replay(c.rp, out, err);
   if (*c.tour) {
     c.to.file = c.tour_file.empty() ? default_file("levels/tour.json", source_dir) : c.tour_file;
@@ -243,17 +256,29 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     out << "sandbox " << version() << '\n';
     return exit_ok;
   } catch (const CLI::ParseError& e) {
-    err << "sandbox: " << parse_error_text(cli, e) << "\n" << "Run with --help for more information.\n";
+    err << "sandbox: " << engine::printable(parse_error_text(cli, e)) << "\n" << "Run with --help for more information.\n";
     return exit_bad_input;
   }
   if (!read_seeds(c, err)) return exit_bad_input;
   c.ro.progress = isatty(STDERR_FILENO) == 1;
+
+  int rc = exit_ok;
   try {
-    return dispatch(c, source_dir, out, err);
+    rc = dispatch(c, source_dir, out, err);
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the user named that the system refuses (too long, a loop of links): bad input.
+    err << "sandbox: " << engine::printable(e.what()) << '\n';
+    rc = exit_bad_input;
   } catch (const std::exception& e) {
-    err << "sandbox: internal failure: " << e.what() << '\n';
-    return exit_internal;
+    err << "sandbox: internal failure: " << engine::printable(e.what()) << '\n';
+    rc = exit_internal;
   }
+  // Output that did not reach its file (a full device) is a failure, whatever the command did.
+  if (!out.flush()) {
+    err << "sandbox: writing the standard output failed: " << write_failure(out) << '\n';
+    if (rc == exit_ok) rc = exit_internal;
+  }
+  return rc;
 }
 
 }  // namespace app

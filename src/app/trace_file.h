@@ -1,27 +1,14 @@
 #pragma once
-// The trace written to a file, one event a line: `--trace FILE` of `run` and of `play`.
-#include <fstream>
-#include <ostream>
+// The trace file of `run` and of `play` (--trace FILE): opened the same way for both.
+#include <memory>
 #include <string>
-#include <string_view>
+
+#include "app/output_file.h"
 
 namespace app {
 
-class trace_file {
- public:
-  /// Creates or truncates `path`; "-" stands for `standard_output` when one is given. Throws
-  /// input_error, naming the option, when the file's folder does not exist or it cannot be written.
-  explicit trace_file(const std::string& path, std::ostream* standard_output = nullptr);
-  /// Writes one trace line.
-  void line(std::string_view l);
-  /// Writes out what is buffered; throws std::runtime_error when a write to the file failed.
-  void finish();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::ofstream file_;
-  std::ostream* out_ = nullptr;
-};
+/// Creates or truncates the trace file `path`, written in whole lines. Throws input_error, naming
+/// the option, when the file's folder does not exist or the file cannot be written.
+std::unique_ptr<output_file> open_trace_file(const std::string& path);
 
 }  // namespace app

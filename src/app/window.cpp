@@ -537,10 +537,10 @@ int play_window(const play_options& opt, std::ostream& err) {
 
   // Load first: a bad level is reported without opening anything.
   window_state st;
-  std::unique_ptr<trace_file> trace_out;
+  std::unique_ptr<output_file> trace_out;
   std::unique_ptr<engine::world> w;
   try {
-    if (opt.trace_file) trace_out = std::make_unique<trace_file>(*opt.trace_file);
+    if (opt.trace_file) trace_out = open_trace_file(*opt.trace_file);
     w = std::make_unique<engine::world>(full_registry(), opt.seed);
     w->set_log_sink([&err](engine::log_level, std::string_view m) { err << m << '\n'; });
     w->trace().add_sink([&st, &trace_out](std::string_view l) {
@@ -549,7 +549,7 @@ int play_window(const play_options& opt, std::ostream& err) {
       if (trace_out) trace_out->line(l);
     });
     w->flow().open_settings(opt.settings.value_or(std::string()));
-    load_into(*w, opt.level);
+    load_into(*w, opt.level, opt.root.value_or(std::string()));
   } catch (const input_error& e) {
     err << e.what() << '\n';
     if (w) w->trace().clear_sinks();
