@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "app/picture.h"
+#include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
@@ -99,6 +101,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 
   std::optional<engine::input_script> script;
   if (opt.script) {
@@ -125,8 +128,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
   }
 
+  if (!opt.watches.empty() && !opt.trace_file)
+    throw input_error("--watch needs --trace FILE (or --trace - for the standard output): watched values go only to the trace");
+  const bool trace_to_out = opt.trace_file && *opt.trace_file == "-";
+  if (trace_to_out && opt.readable_log)
+    throw input_error("--trace - and --log both write to the standard output: give the trace a file");
+  if (opt.picture) {
+    const std::string& p = *opt.picture;
+    auto ends_png = p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
+    if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
+  }
+
   std::unique_ptr<std::ofstream> trace_out;
-  if (opt.trace_file) {
+  if (opt.trace_file && !trace_to_out) {
     std::filesystem::path p(*opt.trace_file);
     if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
       throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
@@ -154,8 +168,8 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     words = std::make_unique<readable_log>(out);
     w.trace().add_sink([&words](std::string_view l) { words->line(l); });
   }
-  if (trace_out) {
-    auto* f = trace_out.get();
+  if (trace_out || trace_to_out) {
+    std::ostream* f = trace_out ? static_cast<std::ostream*>(trace_out.get()) : &out;
     w.trace().add_sink([f](std::string_view l) {
       f->write(l.data(), static_cast<std::streamsize>(l.size()));
       f->put('\n');
@@ -186,10 +200,30 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   }
 
   const float dt = static_cast<float>(opt.dt);
+  using clock = std::chrono::steady_clock;
+  auto next_progress = wall_start + std::chrono::seconds(2);
+  bool progress_shown = false;
   for (std::int64_t i = 0; i < frames; ++i) {
     w.frame(dt);
     if (watch) watch->emit();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
+    if (opt.progress && (i & 15) == 15) {
+      const auto now = clock::now();
+      if (now >= next_progress) {
+        const double wall = std::chrono::duration<double>(now - wall_start).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "\r%.1f of %.1f s simulated, frame %lld of %lld, %.0f frames/s\033[K",
+                      w.time().frame_time(), static_cast<double>(frames) * opt.dt, static_cast<long long>(i + 1),
+                      static_cast<long long>(frames), static_cast<double>(i + 1) / wall);
+        err << line << std::flush;
+        progress_shown = true;
+        next_progress = now + std::chrono::milliseconds(250);
+      }
+    }
   }
+  if (progress_shown) err << "\r\033[K" << std::flush;
   w.set_input_source(nullptr);
 
   run_result result;
@@ -199,6 +233,13 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     trace_out->flush();
     if (!*trace_out) throw std::runtime_error("writing the trace " + *opt.trace_file + " failed");
     result.files.push_back(*opt.trace_file);
+  }
+  if (trace_to_out) out.flush();
+  // A watched path that no scene of the run ever had is a typo, not an object still to come.
+  if (watch && !watch->never_found().empty()) {
+    std::string msg;
+    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + n;
+    throw input_error(msg);
   }
   if (pictures) {
     pictures->finish();
@@ -223,15 +264,26 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
     if (opt.picture) out << "Picture: " << *opt.picture << "\n";
   }
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   return result;
 }
 
+std::string run_summary(const run_result& r) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%lld frames, %.2f s simulated in %.2f s", static_cast<long long>(r.frames),
+                r.simulated_seconds, r.wall_seconds);
+  std::string s = head;
+  for (std::size_t i = 0; i < r.files.size(); ++i) s += (i == 0 ? "; wrote " : ", ") + r.files[i];
+  return s;
+}
+
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
-    run_level(opt, out, err);
+    run_result r = run_level(opt, out, err);
+    if (!opt.quiet) err << "sandbox run: " << run_summary(r) << '\n';
     return exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';

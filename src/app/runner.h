@@ -17,7 +17,7 @@ class world;
 namespace app {
 
 /// Exit codes of the program.
-enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2 };
+enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2, exit_diverged = 3 };
 
 /// Bad arguments, level, script or watch: the run does not start (exit 2).
 class input_error : public std::runtime_error {
@@ -41,9 +41,20 @@ struct run_options {
   std::optional<std::string> settings;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
+  /// A `hash` trace event with the state hash every this many frames (0: none).
+  std::int64_t hash_every = 0;
+  /// The state hash at the end of the run on `out`, as `hash: <16 hex digits>`.
+  bool print_hash = false;
+  /// Called after every frame with the number of frames run so far (replays check hashes here);
+  /// returning false ends the run there.
+  std::function<bool(engine::world&, std::int64_t)> after_frame;
   /// When set, a picture of every scene the run visits, named by this from the scene's name,
   /// written as the scene is left and at the end.
   std::function<std::string(const std::string& scene)> scene_pictures;
+  /// No closing line on `err` (frames, time, files written).
+  bool quiet = false;
+  /// Show progress on `err` once the run has taken about 2 s of wall time (for a terminal).
+  bool progress = false;
 };
 
 /// What a run did.
@@ -62,7 +73,11 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);
 
-/// Runs headless. Messages about bad input go to `err`; returns an exit code.
+/// "960 frames, 16.00 s simulated in 0.54 s; wrote out/t.jsonl, out/p.png": the closing line of a run.
+std::string run_summary(const run_result& r);
+
+/// Runs headless. Messages about bad input go to `err`, and, unless quiet, the closing line of the
+/// run (run_summary); returns an exit code.
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,44 +106,86 @@ TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
   EXPECT_EQ(watches, 4 * 4);
 }
 
+TEST(SandboxProgram, RunEndsWithOneLineNamingWhatItWrote) {
+  fs::path trace = scratch("summary.jsonl"), pic = scratch("summary.png");
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "30", "--trace", trace.string(), "--picture", pic.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("sandbox run: 30 frames, 0.50 s simulated in ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("; wrote " + trace.string() + ", " + pic.string() + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+
+  r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "3", "--quiet"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // The trace on the standard output, with the object flags and a component's enabled flag watched.
+  r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "2", "--quiet", "--trace", "-", "--watch",
+               "crate#transform.tag", "crate#transform.active", "ball#audio_source.enabled"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::map<std::string, nlohmann::json> last;
+  while (std::getline(lines, line)) {
+    auto e = nlohmann::json::parse(line);
+    if (e["event"] == "watch") last[e["field"].get<std::string>()] = e["value"];
+  }
+  EXPECT_EQ(last["transform.tag"], "wood");
+  EXPECT_EQ(last["transform.active"], true);
+  EXPECT_EQ(last["audio_source.enabled"], true);
+
+  r = sandbox({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("sandbox ", 0), 0u);
+}
+
 TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
+  const std::string trace = scratch("bad_input.jsonl").string(), folder_png = scratch("folder.png").string();
+  fs::create_directories(folder_png);
   struct bad {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   };
   const std::vector<bad> cases = {
       {{"run", "tests/levels/no_such_level.json"}, "tests/levels/no_such_level.json: no such level file"},
       {{"run", "tests/levels/app_broken.json"}, "tests/levels/app_broken.json: "},
       {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_bad.script"},
        "tests/levels/app_bad.script:2: unknown key or button \"Jump\""},
-      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "tests/levels/none.script"},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "cannot open script tests/levels/none.script"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "1", "--frames", "3"}, "excludes"},
       {{"run", "tests/levels/app_basic.json", "--dt", "fast"}, "--dt"},
       {{"run", "tests/levels/app_basic.json", "--dt", "0"}, "--dt"},
       {{"run", "tests/levels/app_basic.json", "--dt", "1e-300"}, "--dt must be a number of seconds from 0.0001 to 10, got 1e-300"},
-      {{"run", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed"},
+      {{"run", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed must be 0 or more"},
+      {{"play", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed must be 0 or more"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "-1"}, "--seconds"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "1e300"}, "the run is too long"},
-      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels"}, "tests/levels:0: is a folder"},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels"}, "cannot open script tests/levels: it is a folder"},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "tests/levels/app_basic.json/p.png"},
        "--picture tests/levels/app_basic.json/p.png: cannot make the folder tests/levels/app_basic.json"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "/dev/full"},
-       "--picture: cannot write the picture /dev/full"},
-      {{"run", "tests/levels/app_basic.json", "--bogus"}, "--bogus"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", folder_png},
+       "--picture: cannot write the picture " + folder_png},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "p.jpg"}, "--picture p.jpg: the name must end in .png"},
+      {{"run", "tests/levels/app_basic.json", "--bogus"}, "unknown option \"--bogus\" of sandbox run\n"},
+      {{"run", "tests/levels/app_basic.json", "--frmes", "3"}, "unknown option \"--frmes\" of sandbox run (nearest known: \"--frames\")"},
       {{"run"}, "LEVEL"},
-      {{"fly", "tests/levels/app_basic.json"}, "fly"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_sorce.volume"},
-       "no component type \"audio_sorce\""},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "crate#audio_source.volume"},
+      {{"fly", "tests/levels/app_basic.json"}, "unknown command \"fly\"\n"},
+      {{"runn", "tests/levels/app_basic.json"}, "unknown command \"runn\" (nearest known: \"run\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.position"}, "--watch needs --trace"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--log", "--trace", "-"}, "both write to the standard output"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "bal#transform.position"},
+       "no object at path \"bal\" in any scene the run visited (nearest known: \"ball\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_sorce.volume"},
+       "no component type \"audio_sorce\" (nearest known: \"audio_source\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "crate#audio_source.volume"},
        "object \"crate\" has no audio_source component"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volum"},
-       "audio_source has no field \"volum\"; known: clip, volume"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.spin"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_source.volum"},
+       "audio_source has no field \"volum\" (nearest known: \"volume\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#transform.spin"},
        "transform has no field \"spin\""},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball"}, "expected PATH#type.field"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volume.x"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball"}, "expected PATH#type.field"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_source.volume.x"},
        "volume is a number: there is nothing named \"x\" below it"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "player#transform.position.x"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "player#transform.position.x"},
        "position is a list: below it come positions (0, 1, ...), not \"x\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
       {{"types", "dor"}, "no component type \"dor\" (nearest known: \"door\")"},
