@@ -1,10 +1,16 @@
 #include "app/cli.h"
 
+#include <unistd.h>
+
+#include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
 
+#include "app/app_version.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
@@ -20,6 +26,40 @@ std::string default_file(const std::string& rel, const std::string& source_dir) 
   if (std::filesystem::exists(rel) || source_dir.empty()) return rel;
   auto p = std::filesystem::path(source_dir) / rel;
   return std::filesystem::exists(p) ? p.string() : rel;
+}
+
+std::optional<std::uint64_t> parse_seed(const std::string& text) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+/// CLI11's message, with the nearest known name for an unknown command or option.
+std::string parse_error_text(const CLI::App& cli, const CLI::ParseError& e) {
+  if (!dynamic_cast<const CLI::ExtrasError*>(&e)) return e.what();
+  // The extras belong to the deepest command that was given (or the program itself).
+  const CLI::App* at = &cli;
+  for (auto* sub : cli.get_subcommands([](const CLI::App*) { return true; }))
+    if (sub->parsed()) at = sub;
+  std::vector<std::string> extras = at->remaining();
+  if (extras.empty()) extras = cli.remaining();
+  if (extras.empty()) return e.what();
+  const std::string& word = extras.front();
+  const std::string where = at == &cli ? std::string() : " of sandbox " + at->get_name();
+  if (word.size() > 1 && word[0] == '-') {
+    std::string name = word.substr(0, word.find('='));
+    std::vector<std::string> names;
+    for (auto* o : at->get_options())
+      for (auto& l : o->get_lnames()) names.push_back("--" + l);
+    return "unknown option \"" + name + "\"" + where + engine::codecs::nearest_hint(name, names);
+  }
+  if (at == &cli) {
+    std::vector<std::string> names;
+    for (auto* sub : cli.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+    return "unknown command \"" + word + "\"" + engine::codecs::nearest_hint(word, names);
+  }
+  return "unexpected argument \"" + word + "\"" + where;
 }
 
 int main_job(const std::string& source_dir, bool headless, std::ostream& out, std::ostream& err) {
@@ -47,6 +87,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   cli.require_subcommand(0, 1);
   bool headless = false;
   cli.add_flag("--headless", headless, "with no command: run the scripted tour even when a display is available");
+  cli.set_version_flag("--version", std::string("sandbox ") + version(), "print the version and exit");
 
   run_options ro;
   std::string dt_text;
@@ -59,12 +100,14 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
   sec_opt->excludes(frames_opt);
   run->add_option("--dt", dt_text, "seconds per frame, a number or a fraction (default 1/60)");
-  run->add_option("--seed", ro.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
-  run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md)");
+  std::string run_seed;
+  run->add_option("--seed", run_seed, "seed of the world's random source, 0 or more (default 1)");
+  run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md); - for the standard output");
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+  run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
 
   tour_options to;
   std::string tour_file;
@@ -84,7 +127,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   play_options po;
   auto* play = cli.add_subcommand("play", "play a level in a window");
   play->add_option("LEVEL", po.level, "level file (JSON)")->required();
-  play->add_option("--seed", po.seed, "seed of the world's random source (default 1)")->check(CLI::NonNegativeNumber);
+  std::string play_seed;
+  play->add_option("--seed", play_seed, "seed of the world's random source, 0 or more (default 1)");
   play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
   play->add_option("--settings", po.settings, "persistent settings file");
 
@@ -96,10 +140,24 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   } catch (const CLI::CallForAllHelp&) {
     out << cli.help("", CLI::AppFormatMode::All);
     return exit_ok;
+  } catch (const CLI::CallForVersion&) {
+    out << "sandbox " << version() << '\n';
+    return exit_ok;
   } catch (const CLI::ParseError& e) {
-    err << "sandbox: " << e.what() << "\n" << "Run with --help for more information.\n";
+    err << "sandbox: " << parse_error_text(cli, e) << "\n" << "Run with --help for more information.\n";
     return exit_bad_input;
   }
+  for (auto [opt, text, seed] : {std::tuple{run, &run_seed, &ro.seed}, std::tuple{play, &play_seed, &po.seed}}) {
+    if (!*opt || text->empty()) continue;
+    auto v = parse_seed(*text);
+    if (!v) {
+      err << "sandbox " << opt->get_name() << ": --seed must be 0 or more"
+          << ((*text)[0] == '-' ? std::string() : " (a whole number), got \"" + *text + "\"") << '\n';
+      return exit_bad_input;
+    }
+    *seed = *v;
+  }
+  ro.progress = isatty(STDERR_FILENO) == 1;
 
   try {
     if (*run) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -125,8 +126,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
   }
 
+  if (!opt.watches.empty() && !opt.trace_file)
+    throw input_error("--watch needs --trace FILE (or --trace - for the standard output): watched values go only to the trace");
+  const bool trace_to_out = opt.trace_file && *opt.trace_file == "-";
+  if (trace_to_out && opt.readable_log)
+    throw input_error("--trace - and --log both write to the standard output: give the trace a file");
+  if (opt.picture) {
+    const std::string& p = *opt.picture;
+    auto ends_png = p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
+    if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
+  }
+
   std::unique_ptr<std::ofstream> trace_out;
-  if (opt.trace_file) {
+  if (opt.trace_file && !trace_to_out) {
     std::filesystem::path p(*opt.trace_file);
     if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
       throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
@@ -154,8 +166,8 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     words = std::make_unique<readable_log>(out);
     w.trace().add_sink([&words](std::string_view l) { words->line(l); });
   }
-  if (trace_out) {
-    auto* f = trace_out.get();
+  if (trace_out || trace_to_out) {
+    std::ostream* f = trace_out ? static_cast<std::ostream*>(trace_out.get()) : &out;
     w.trace().add_sink([f](std::string_view l) {
       f->write(l.data(), static_cast<std::streamsize>(l.size()));
       f->put('\n');
@@ -186,10 +198,27 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   }
 
   const float dt = static_cast<float>(opt.dt);
+  using clock = std::chrono::steady_clock;
+  auto next_progress = wall_start + std::chrono::seconds(2);
+  bool progress_shown = false;
   for (std::int64_t i = 0; i < frames; ++i) {
     w.frame(dt);
     if (watch) watch->emit();
+    if (opt.progress && (i & 15) == 15) {
+      const auto now = clock::now();
+      if (now >= next_progress) {
+        const double wall = std::chrono::duration<double>(now - wall_start).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "\r%.1f of %.1f s simulated, frame %lld of %lld, %.0f frames/s\033[K",
+                      w.time().frame_time(), static_cast<double>(frames) * opt.dt, static_cast<long long>(i + 1),
+                      static_cast<long long>(frames), static_cast<double>(i + 1) / wall);
+        err << line << std::flush;
+        progress_shown = true;
+        next_progress = now + std::chrono::milliseconds(250);
+      }
+    }
   }
+  if (progress_shown) err << "\r\033[K" << std::flush;
   w.set_input_source(nullptr);
 
   run_result result;
@@ -199,6 +228,13 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     trace_out->flush();
     if (!*trace_out) throw std::runtime_error("writing the trace " + *opt.trace_file + " failed");
     result.files.push_back(*opt.trace_file);
+  }
+  if (trace_to_out) out.flush();
+  // A watched path that no scene of the run ever had is a typo, not an object still to come.
+  if (watch && !watch->never_found().empty()) {
+    std::string msg;
+    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + n;
+    throw input_error(msg);
   }
   if (pictures) {
     pictures->finish();
@@ -229,9 +265,19 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   return result;
 }
 
+std::string run_summary(const run_result& r) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%lld frames, %.2f s simulated in %.2f s", static_cast<long long>(r.frames),
+                r.simulated_seconds, r.wall_seconds);
+  std::string s = head;
+  for (std::size_t i = 0; i < r.files.size(); ++i) s += (i == 0 ? "; wrote " : ", ") + r.files[i];
+  return s;
+}
+
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
-    run_level(opt, out, err);
+    run_result r = run_level(opt, out, err);
+    if (!opt.quiet) err << "sandbox run: " << run_summary(r) << '\n';
     return exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';

@@ -44,6 +44,10 @@ struct run_options {
   /// When set, a picture of every scene the run visits, named by this from the scene's name,
   /// written as the scene is left and at the end.
   std::function<std::string(const std::string& scene)> scene_pictures;
+  /// No closing line on `err` (frames, time, files written).
+  bool quiet = false;
+  /// Show progress on `err` once the run has taken about 2 s of wall time (for a terminal).
+  bool progress = false;
 };
 
 /// What a run did.
@@ -62,7 +66,11 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);
 
-/// Runs headless. Messages about bad input go to `err`; returns an exit code.
+/// "960 frames, 16.00 s simulated in 0.54 s; wrote out/t.jsonl, out/p.png": the closing line of a run.
+std::string run_summary(const run_result& r);
+
+/// Runs headless. Messages about bad input go to `err`, and, unless quiet, the closing line of the
+/// run (run_summary); returns an exit code.
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.

@@ -62,8 +62,7 @@ std::vector<tour_leg> read_tour(const std::filesystem::path& file) {
       bool known = false;
       for (auto& k : leg_keys) known = known || k == it.key();
       if (!known) {
-        const std::string near = engine::codecs::nearest_name(it.key(), leg_keys);
-        throw input_error(at + ": unknown key \"" + it.key() + "\"" + (near.empty() ? "" : " (nearest known: \"" + near + "\")"));
+        throw input_error(at + ": unknown key \"" + it.key() + "\"" + engine::codecs::nearest_hint(it.key(), leg_keys));
       }
     }
     auto text = [&](const char* key, bool required) -> std::optional<std::string> {
@@ -116,9 +115,7 @@ int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
       std::vector<std::string> known;
       for (auto& l : legs) found = found || l.name == name, known.push_back(l.name);
       if (!found) {
-        const std::string near = engine::codecs::nearest_name(name, known);
-        throw input_error(opt.file.string() + ": no leg named \"" + name + "\"" +
-                          (near.empty() ? "" : " (nearest known: \"" + near + "\")"));
+        throw input_error(opt.file.string() + ": no leg named \"" + name + "\"" + engine::codecs::nearest_hint(name, known));
       }
     }
   } catch (const input_error& e) {

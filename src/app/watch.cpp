@@ -1,10 +1,13 @@
 #include "app/watch.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/core/json_writer.h"
 
 #include "platform/level/registry.h"
+#include "platform/media/renderers.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
@@ -13,7 +16,7 @@ namespace app {
 namespace {
 
 const char* const object_fields[] = {"position", "rotation", "local_position", "local_rotation",
-                                     "scale", "active", "active_in_hierarchy"};
+                                     "scale", "active", "active_in_hierarchy", "tag", "layer", "name"};
 
 std::string join_names(const std::vector<std::string>& names) {
   std::string out;
@@ -35,6 +38,9 @@ nlohmann::json object_value(const engine::game_object& o, const std::string& fie
   if (field == "scale") return vec(t.local_scale());
   if (field == "active") return o.active_self();
   if (field == "active_in_hierarchy") return o.active_in_hierarchy();
+  if (field == "tag") return o.tag();
+  if (field == "layer") return o.layer();
+  if (field == "name") return o.name();
   return nullptr;
 }
 
@@ -48,6 +54,18 @@ nlohmann::json field_value(const engine::game_object& o, const watch_path& s) {
   if (s.type == "transform") return object_value(o, s.field);
   engine::component* c = o.get_component(s.type);
   if (!c || !c->type()) return nullptr;
+  // Every component has its enabled flag; a renderer's materials are read as they are now (the
+  // game changes their textures), not as the level authored them.
+  if (s.field == "enabled") return c->enabled();
+  if (auto* r = dynamic_cast<engine::mesh_renderer*>(c); r && (s.field == "textures" || s.field == "materials")) {
+    auto list = nlohmann::json::array();
+    for (auto& m : r->materials()) {
+      if (s.field == "materials") list.push_back(m.name);
+      else if (m.main_texture) list.push_back(m.main_texture->name);
+      else list.push_back(nullptr);
+    }
+    return list;
+  }
   const auto* f = c->type()->find_field(s.field);
   if (!f) return nullptr;
   return f->codec->save(f->access(c));
@@ -132,13 +150,18 @@ watcher::watcher(engine::world& w, std::vector<watch_path> paths) : w_(w), paths
       }
     } else {
       const auto* type = reg.find(s.type);
-      if (!type || !type->create)
-        throw watch_error("--watch " + s.text + ": no component type \"" + s.type + "\"");
-      if (!type->find_field(s.field)) {
+      if (!type || !type->create) {
+        std::vector<std::string> types = reg.names();
+        types.push_back("transform");
+        throw watch_error("--watch " + s.text + ": no component type \"" + s.type + "\"" + engine::codecs::nearest_hint(s.type, types));
+      }
+      if (s.field != "enabled" && !type->find_field(s.field)) {
         std::vector<std::string> names;
         for (auto& f : type->fields) names.push_back(f.name);
+        const std::string hint = engine::codecs::nearest_hint(s.field, names);
+        names.push_back("enabled");
         throw watch_error("--watch " + s.text + ": " + s.type + " has no field \"" + s.field + "\"" +
-                          (names.empty() ? std::string("; it declares no fields") : "; known: " + join_names(names)));
+                          (hint.empty() ? "; known: " + join_names(names) : hint));
       }
       if (o && !o->get_component(s.type))
         throw watch_error("--watch " + s.text + ": object \"" + s.path + "\" has no " + s.type + " component");
@@ -146,8 +169,12 @@ watcher::watcher(engine::world& w, std::vector<watch_path> paths) : w_(w), paths
     if (o && !s.sub.empty())
       if (auto problem = sub_problem(field_value(*o, s), s)) throw watch_error("--watch " + s.text + ": " + *problem);
     // An object of a later scene is not there yet: the watch reads null until it appears.
-    if (!o) notes_.push_back("--watch " + s.text + ": no object at path \"" + s.path +
-                             "\" in the first scene; it reads null until one appears");
+    if (!o) {
+      remember_paths();
+      notes_.push_back("--watch " + s.text + ": no object at path \"" + s.path + "\" in the first scene" +
+                       engine::codecs::nearest_hint(s.path, known_paths_) + "; it reads null until one appears");
+    }
+    found_.push_back(o != nullptr);
     std::string label = s.type + "." + s.field;
     for (auto& k : s.sub) label += "." + k;
     labels_.push_back(std::move(label));
@@ -170,10 +197,32 @@ void watcher::emit() {
   if (!tr.enabled()) return;
   for (std::size_t i = 0; i < paths_.size(); ++i) {
     auto* o = find(paths_[i]);
+    if (o) found_[i] = true;
     std::string path = o ? o->path() : paths_[i].path;
     tr.emit("watch", std::string_view(path),
             {{"field", labels_[i]}, {"value", engine::json_text{engine::compact_json(value(i))}}});
   }
+}
+
+void watcher::remember_paths() {
+  std::function<void(const engine::game_object&)> add = [&](const engine::game_object& o) {
+    const std::string p = o.path();
+    if (std::find(known_paths_.begin(), known_paths_.end(), p) == known_paths_.end()) known_paths_.push_back(p);
+    for (auto* c : o.children()) add(*c);
+  };
+  for (auto* r : w_.roots()) add(*r);
+}
+
+std::vector<std::string> watcher::never_found() {
+  std::vector<std::string> out;
+  bool remembered = false;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    if (found_[i]) continue;
+    if (!remembered) remember_paths(), remembered = true;  // the last scene's objects too
+    out.push_back("--watch " + paths_[i].text + ": no object at path \"" + paths_[i].path + "\" in any scene the run visited" +
+                  engine::codecs::nearest_hint(paths_[i].path, known_paths_));
+  }
+  return out;
 }
 
 }  // namespace app

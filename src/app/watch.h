@@ -2,7 +2,8 @@
 // --watch PATH#type.field: one `watch` trace event per named field per frame with its value, read
 // through the registry's field declarations (numbers, strings, bools, vectors as arrays, references
 // as object paths). `PATH#transform.position` (and rotation, local_position, local_rotation, scale,
-// active, active_in_hierarchy) reads the object itself.
+// active, active_in_hierarchy, tag, layer, name) reads the object itself; `PATH#type.enabled` any
+// component's enabled flag; a mesh_renderer's `materials` and `textures` read its live materials.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,13 +48,19 @@ class watcher {
   std::size_t size() const { return paths_.size(); }
   /// Watches whose object is not there yet, in words.
   const std::vector<std::string>& notes() const { return notes_; }
+  /// Watches whose object no frame of the run had (emit() looks every frame), in words.
+  std::vector<std::string> never_found();
 
  private:
   engine::game_object* find(const watch_path& s) const;
+  /// Adds the paths of the scene's objects to known_paths_ (for nearest-name hints).
+  void remember_paths();
   engine::world& w_;
   std::vector<watch_path> paths_;
   std::vector<std::string> labels_;  // "type.field[.sub]"
   std::vector<std::string> notes_;
+  std::vector<bool> found_;  // per path: its object was there in some frame
+  std::vector<std::string> known_paths_;
 };
 
 }  // namespace app

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +38,8 @@ fs::path scratch(const std::string& name) {
   return dir / name;
 }
 
-/// Runs the built program with `args` (no shell), capturing both streams.
-result sandbox(std::vector<std::string> args) {
+/// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given.
+result sandbox(std::vector<std::string> args, const fs::path& cwd = {}) {
   fs::path out = scratch("stdout.txt"), err = scratch("stderr.txt");
   std::vector<char*> argv;
   std::string bin = SANDBOX_BINARY;
@@ -50,6 +53,7 @@ result sandbox(std::vector<std::string> args) {
     if (o < 0 || e < 0) _exit(127);
     dup2(o, 1);
     dup2(e, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execv(bin.c_str(), argv.data());
     _exit(127);
   }
@@ -102,44 +106,86 @@ TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
   EXPECT_EQ(watches, 4 * 4);
 }
 
+TEST(SandboxProgram, RunEndsWithOneLineNamingWhatItWrote) {
+  fs::path trace = scratch("summary.jsonl"), pic = scratch("summary.png");
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "30", "--trace", trace.string(), "--picture", pic.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("sandbox run: 30 frames, 0.50 s simulated in ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("; wrote " + trace.string() + ", " + pic.string() + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+
+  r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "3", "--quiet"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // The trace on the standard output, with the object flags and a component's enabled flag watched.
+  r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "2", "--quiet", "--trace", "-", "--watch",
+               "crate#transform.tag", "crate#transform.active", "ball#audio_source.enabled"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::map<std::string, nlohmann::json> last;
+  while (std::getline(lines, line)) {
+    auto e = nlohmann::json::parse(line);
+    if (e["event"] == "watch") last[e["field"].get<std::string>()] = e["value"];
+  }
+  EXPECT_EQ(last["transform.tag"], "wood");
+  EXPECT_EQ(last["transform.active"], true);
+  EXPECT_EQ(last["audio_source.enabled"], true);
+
+  r = sandbox({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("sandbox ", 0), 0u);
+}
+
 TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
+  const std::string trace = scratch("bad_input.jsonl").string(), folder_png = scratch("folder.png").string();
+  fs::create_directories(folder_png);
   struct bad {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   };
   const std::vector<bad> cases = {
       {{"run", "tests/levels/no_such_level.json"}, "tests/levels/no_such_level.json: no such level file"},
       {{"run", "tests/levels/app_broken.json"}, "tests/levels/app_broken.json: "},
       {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_bad.script"},
        "tests/levels/app_bad.script:2: unknown key or button \"Jump\""},
-      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "tests/levels/none.script"},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "cannot open script tests/levels/none.script"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "1", "--frames", "3"}, "excludes"},
       {{"run", "tests/levels/app_basic.json", "--dt", "fast"}, "--dt"},
       {{"run", "tests/levels/app_basic.json", "--dt", "0"}, "--dt"},
       {{"run", "tests/levels/app_basic.json", "--dt", "1e-300"}, "--dt must be a number of seconds from 0.0001 to 10, got 1e-300"},
-      {{"run", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed"},
+      {{"run", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed must be 0 or more"},
+      {{"play", "tests/levels/app_basic.json", "--seed", "-1"}, "--seed must be 0 or more"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "-1"}, "--seconds"},
       {{"run", "tests/levels/app_basic.json", "--seconds", "1e300"}, "the run is too long"},
-      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels"}, "tests/levels:0: is a folder"},
+      {{"run", "tests/levels/app_basic.json", "--script", "tests/levels"}, "cannot open script tests/levels: it is a folder"},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "tests/levels/app_basic.json/p.png"},
        "--picture tests/levels/app_basic.json/p.png: cannot make the folder tests/levels/app_basic.json"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "/dev/full"},
-       "--picture: cannot write the picture /dev/full"},
-      {{"run", "tests/levels/app_basic.json", "--bogus"}, "--bogus"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", folder_png},
+       "--picture: cannot write the picture " + folder_png},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--picture", "p.jpg"}, "--picture p.jpg: the name must end in .png"},
+      {{"run", "tests/levels/app_basic.json", "--bogus"}, "unknown option \"--bogus\" of sandbox run\n"},
+      {{"run", "tests/levels/app_basic.json", "--frmes", "3"}, "unknown option \"--frmes\" of sandbox run (nearest known: \"--frames\")"},
       {{"run"}, "LEVEL"},
-      {{"fly", "tests/levels/app_basic.json"}, "fly"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_sorce.volume"},
-       "no component type \"audio_sorce\""},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "crate#audio_source.volume"},
+      {{"fly", "tests/levels/app_basic.json"}, "unknown command \"fly\"\n"},
+      {{"runn", "tests/levels/app_basic.json"}, "unknown command \"runn\" (nearest known: \"run\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.position"}, "--watch needs --trace"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--log", "--trace", "-"}, "both write to the standard output"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "bal#transform.position"},
+       "no object at path \"bal\" in any scene the run visited (nearest known: \"ball\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_sorce.volume"},
+       "no component type \"audio_sorce\" (nearest known: \"audio_source\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "crate#audio_source.volume"},
        "object \"crate\" has no audio_source component"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volum"},
-       "audio_source has no field \"volum\"; known: clip, volume"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#transform.spin"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_source.volum"},
+       "audio_source has no field \"volum\" (nearest known: \"volume\")"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#transform.spin"},
        "transform has no field \"spin\""},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball"}, "expected PATH#type.field"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "ball#audio_source.volume.x"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball"}, "expected PATH#type.field"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "ball#audio_source.volume.x"},
        "volume is a number: there is nothing named \"x\" below it"},
-      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--watch", "player#transform.position.x"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", trace, "--watch", "player#transform.position.x"},
        "position is a list: below it come positions (0, 1, ...), not \"x\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
       {{"types", "dor"}, "no component type \"dor\" (nearest known: \"door\")"},
@@ -215,24 +261,60 @@ TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+// The main job plays every leg of the tour for the frames its header announces, and writes the
+// pictures it names below its working directory (here a temporary one, not the source tree).
 TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
-  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) fs::remove(f);
-  auto r = sandbox({"--headless"});
+  const fs::path cwd = scratch("main_job");
+  fs::remove_all(cwd);
+  fs::create_directories(cwd);
+  auto r = sandbox({"--headless"}, cwd);
   ASSERT_EQ(r.code, 0) << r.err;
   // The header first, naming where the pictures go; then each leg's header before anything the
-  // level does; the pictures named again at the end.
+  // level does.
   EXPECT_EQ(r.out.rfind("Sandbox tour ", 0), 0u) << r.out.substr(0, 200);
   EXPECT_NE(r.out.find("out/sandbox-<scene>.png"), std::string::npos);
   const auto leg = r.out.find("== Leg 1 of"), level = r.out.find("\nLevel "), first_scene = r.out.find("scene Start");
   ASSERT_NE(leg, std::string::npos);
   EXPECT_LT(leg, level);
   EXPECT_LT(level, first_scene);
-  EXPECT_NE(r.out.find("Ran "), std::string::npos) << r.out;
-  const auto done = r.out.find("Tour done:");
-  ASSERT_NE(done, std::string::npos);
-  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"}) {
-    EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_NE(r.out.find(f, done), std::string::npos) << f;
+
+  // Every leg runs the frames it announces; the closing line adds them up.
+  std::istringstream lines(r.out);
+  std::string line;
+  long long announced = 0, total = 0;
+  int legs = 0, runs = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("== Leg ", 0) == 0) ++legs;
+    if (line.rfind("Level ", 0) == 0) {
+      const auto frames_at = line.find(" frames of ");
+      ASSERT_NE(frames_at, std::string::npos) << line;
+      const auto from = line.rfind(' ', frames_at - 1) + 1;
+      announced = std::stoll(line.substr(from, frames_at - from));
+      total += announced;
+    }
+    if (line.rfind("Ran ", 0) == 0) {
+      ++runs;
+      EXPECT_NE(line.find(" in " + std::to_string(announced) + " frames."), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(legs, 1);
+  EXPECT_EQ(runs, legs) << r.out;
+  const auto done = r.out.find("Tour done: " + std::to_string(legs) + " legs, " + std::to_string(total) + " frames");
+  ASSERT_NE(done, std::string::npos) << r.out;
+
+  // The pictures it names after the tour are PNG files below the working directory, among them the
+  // first scene's and the example level's.
+  std::istringstream after(r.out.substr(done));
+  std::getline(after, line);
+  std::vector<std::string> pictures;
+  while (std::getline(after, line))
+    if (line.rfind("  out/", 0) == 0) pictures.push_back(line.substr(2));
+  for (auto* f : {"out/sandbox-Start.png", "out/sandbox-Game-1.png"})
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), f), pictures.end()) << f;
+  for (auto& f : pictures) {
+    const auto png = slurp(cwd / f);
+    ASSERT_GT(png.size(), 8u) << f;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << f;
   }
 }
 

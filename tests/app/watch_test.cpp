@@ -50,6 +50,20 @@ TEST(Watch, ReadsFieldsThroughTheRegistryEveryFrame) {
   EXPECT_TRUE(w.value(0).is_null());
 }
 
+TEST(Watch, ReadsFlagsAndLiveTextures) {
+  testing_support::test_world t;
+  app::load_into(t.w, "tests/levels/app_basic.json");
+  app::watcher w(t.w, {app::parse_watch("crate#transform.tag"), app::parse_watch("crate#mesh_renderer.enabled"),
+                       app::parse_watch("crate#mesh_renderer.textures")});
+  EXPECT_EQ(w.value(0), "wood");
+  EXPECT_EQ(w.value(1), true);
+  auto* r = t.w.find("crate")->get_component<engine::mesh_renderer>();
+  r->set_enabled(false);
+  r->set_main_texture(0, std::make_shared<engine::texture_asset>(engine::texture_asset{"scorched", 4, 4}));
+  EXPECT_EQ(w.value(1), false);
+  EXPECT_EQ(w.value(2), nlohmann::json::array({"scorched"}));
+}
+
 TEST(ReadableLog, TellsEventsInWords) {
   using nlohmann::json;
   auto say = [](const char* line) { return app::describe_event(json::parse(line)).value_or("(quiet)"); };

@@ -18,7 +18,7 @@ TEST(BrokenLevel, CheckReportsEveryFault) {
       "tests/levels/broken/cycle.json: include: include cycle: tests/levels/broken.json -> tests/levels/broken/cycle.json -> tests/levels/broken.json",
       "tests/levels/broken/syntax.json: JSON syntax error at line 4, column 3: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal",
       "tests/levels/broken.json: include: included file \"broken/missing.json\" not found (looked for tests/levels/broken/missing.json)",
-      "tests/levels/broken.json: objects/door layer: unknown layer name \"Doors\" (nearest known: \"Water\")",
+      "tests/levels/broken.json: objects/door layer: unknown layer name \"Doors\"",
       "tests/levels/broken.json: objects/door audio_sorce: unknown component type \"audio_sorce\" (nearest known: \"audio_source\")",
       "tests/levels/broken.json: objects/door audio_source.clip: unknown sound clip \"creek\" (nearest known: \"creak\")",
       "tests/levels/broken.json: objects/door audio_source.volum: unknown field of audio_source (nearest known: \"volume\")",

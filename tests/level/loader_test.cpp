@@ -345,8 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "components": [ { "type": "probe", "target": "@a/b/c" } ] } ] })",
                    "t.json: objects/a probe.target: \"@a/b/c\" resolves to nothing: objects/a/b has no child \"c\""},
         fault_case{"unresolved root", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "target": "@b" } ] } ] })",
-                   "t.json: objects/a probe.target: \"@b\" resolves to nothing: there is no scene root object \"b\" "
-                   "(nearest known: \"a\")"},
+                   "t.json: objects/a probe.target: \"@b\" resolves to nothing: there is no scene root object \"b\""},
         fault_case{"missing component", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "buddy": "@./b" } ],
                    "children": [ { "name": "b" } ] } ] })",
                    "t.json: objects/a probe.buddy: \"@./b\" resolves to nothing: objects/a/b has no probe component"},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "game/player/basic_controls.h"
@@ -9,59 +13,51 @@ namespace {
 
 using game::BasicControls;
 
-TEST(BasicControlsAsset, MapsActionsAndBindingCounts) {
+// What the asset's text lists is what the accessor offers, in the text's order: every map with its
+// id and bindings, every action with its id, type, control type, initial check and bindings.
+TEST(BasicControlsAsset, EveryMapActionAndBindingOfTheTextIsLoadedInOrder) {
   BasicControls controls;
+  const auto doc = nlohmann::json::parse(BasicControls::asset_json());
   auto& asset = controls.asset();
-  EXPECT_EQ(asset.name(), "BasicControls");
+  EXPECT_EQ(asset.name(), doc["name"]);
   EXPECT_TRUE(controls.controlSchemes().empty());
-  ASSERT_EQ(asset.action_maps().size(), 2u);
-  EXPECT_EQ(controls.Player().Get().id(), "88b5e302-92be-4269-a698-16146a2f60d4");
-  EXPECT_EQ(controls.UI().Get().id(), "74b8c92a-49fe-461f-bbe8-3f5e9e44643d");
-  EXPECT_EQ(controls.Player().Get().bindings().size(), 22u);
-  EXPECT_EQ(controls.UI().Get().bindings().size(), 38u);
-  EXPECT_EQ(controls.bindings().size(), 60u);
+  ASSERT_EQ(asset.action_maps().size(), doc["maps"].size());
+  EXPECT_EQ(controls.Player().Get().id(), doc["maps"][0]["id"]);
+  EXPECT_EQ(controls.UI().Get().id(), doc["maps"][1]["id"]);
 
-  struct action_row {
-    const char* path;
-    const char* id;
-    engine::input_action_type type;
-    const char* control;
-    bool initial_check;
-    std::size_t bindings;  // composites and parts each count one
-  };
-  using T = engine::input_action_type;
-  const action_row rows[] = {
-      {"Player/Move", "a849b851-dca3-43d6-8148-ab0072e747c1", T::value, "Vector2", true, 12},
-      {"Player/Look", "28f21bcd-6244-4695-8c66-2b4f6c468d43", T::value, "Vector2", true, 3},
-      {"Player/Fire", "1a6b853f-028d-44b9-a138-81ac31eb31fc", T::button, "Button", false, 5},
-      {"Player/Jump", "3825a7ec-d3ea-41f8-95f3-351a44f8ca35", T::button, "Button", false, 2},
-      {"UI/Navigate", "6c0c186f-9c0c-40e1-89c0-e99640678e14", T::value, "Vector2", true, 24},
-      {"UI/Submit", "837e83f7-8bb4-4267-a930-650d91c8c1ab", T::button, "Button", false, 1},
-      {"UI/Cancel", "8d6e2443-18f8-4d2f-ae87-ccfb1293f219", T::button, "Button", false, 1},
-      {"UI/Point", "66fd4ddb-93c2-4f37-98ac-89323c7efc53", T::pass_through, "Vector2", false, 3},
-      {"UI/Click", "aa3923a1-530a-4666-b737-ae7a8394fead", T::pass_through, "Button", false, 4},
-      {"UI/ScrollWheel", "dc5f4893-29e1-494d-b5f4-d221f9eebe50", T::pass_through, "Vector2", false, 1},
-      {"UI/MiddleClick", "34cb11c8-9abe-4813-a983-2ad878a22795", T::pass_through, "", false, 1},
-      {"UI/RightClick", "6dd4f7d6-3746-4e0b-834e-d2b80152c038", T::pass_through, "", false, 1},
-      {"UI/TrackedDevicePosition", "e3c701a5-8152-4a11-bdab-f9d8ccdf8352", T::pass_through, "Vector3", false, 1},
-      {"UI/TrackedDeviceOrientation", "f4bc07a9-6b15-4c1c-900e-9b79a34d18e4", T::pass_through, "Quaternion", false,
-       1},
-  };
+  std::vector<const nlohmann::json*> actions;  // the text's actions, map by map
+  std::size_t bindings = 0;
+  for (std::size_t m = 0; m < doc["maps"].size(); ++m) {
+    const auto& map = doc["maps"][m];
+    EXPECT_EQ(asset.action_maps()[m]->name(), map["name"]);
+    EXPECT_EQ(asset.action_maps()[m]->bindings().size(), map["bindings"].size()) << map["name"];
+    bindings += map["bindings"].size();
+    for (auto& a : map["actions"]) actions.push_back(&a);
+  }
+  EXPECT_EQ(controls.bindings().size(), bindings);
+
   std::size_t n = 0;
   for (auto* a : controls) {
-    ASSERT_LT(n, std::size(rows));
-    const auto& row = rows[n++];
-    SCOPED_TRACE(row.path);
-    EXPECT_EQ(controls.FindAction(row.path), a) << "enumeration follows the asset's order";
-    EXPECT_EQ(controls.FindAction(row.id), a);
-    EXPECT_EQ(a->type(), row.type);
-    EXPECT_EQ(a->expected_control_type(), row.control);
-    EXPECT_EQ(a->initial_state_check(), row.initial_check);
-    EXPECT_EQ(a->binding_indices().size(), row.bindings);
+    ASSERT_LT(n, actions.size());
+    const auto& row = *actions[n++];
+    const std::string map = doc["maps"][0]["actions"].size() >= n ? "Player" : "UI";
+    const std::string path = map + "/" + row["name"].get<std::string>();
+    SCOPED_TRACE(path);
+    EXPECT_EQ(controls.FindAction(path), a) << "enumeration follows the asset's order";
+    EXPECT_EQ(controls.FindAction(row["id"].get<std::string>()), a);
+    EXPECT_EQ(engine::to_string(a->type()), row["type"].get<std::string>());
+    EXPECT_EQ(a->expected_control_type(), row["expectedControlType"]);
+    EXPECT_EQ(a->initial_state_check(), row["initialStateCheck"]);
+    // Composites and their parts each count one binding of the action.
+    std::size_t own = 0;
+    for (auto& m : doc["maps"])
+      if (m["name"] == map)
+        for (auto& b : m["bindings"]) own += b["action"] == row["name"];
+    EXPECT_EQ(a->binding_indices().size(), own);
     EXPECT_TRUE(controls.Contains(a));
   }
-  EXPECT_EQ(n, std::size(rows));
-  EXPECT_EQ(&controls.Player().Move(), controls.FindAction("move"));
+  EXPECT_EQ(n, actions.size());
+  EXPECT_EQ(&controls.Player().Move(), controls.FindAction("move")) << "names match whatever the case";
   EXPECT_EQ(&controls.UI().TrackedDeviceOrientation(), controls.FindAction("TrackedDeviceOrientation"));
   EXPECT_EQ(controls.FindAction("Nope"), nullptr);
   EXPECT_THROW(controls.FindAction("Nope", true), engine::input_asset_error);
@@ -89,27 +85,24 @@ TEST(BasicControlsAsset, CompositesGroupsAndBindingIds) {
   EXPECT_EQ(player[9].name, "right");
   EXPECT_EQ(player[9].path, "<Keyboard>/rightArrow");
 
-  int composites = 0, parts = 0;
-  for (auto* b : controls.bindings()) {
-    composites += b->is_composite;
-    parts += b->is_part_of_composite;
-    EXPECT_EQ(b->interactions, "");
-    EXPECT_EQ(b->processors, "");
-  }
-  EXPECT_EQ(composites, 4);
-  EXPECT_EQ(parts, 8 + 8 + 4 + 8);
-
-  // Every binding has its own id, and every member the asset text lists is there.
+  // Every binding keeps the text's composite flags, interactions and processors, and has an id of
+  // its own.
   auto doc = nlohmann::json::parse(BasicControls::asset_json());
-  std::set<std::string> ids;
+  std::vector<const nlohmann::json*> text;
   for (auto& m : doc["maps"])
-    for (auto& b : m["bindings"]) {
-      for (auto* key : {"name", "id", "path", "interactions", "processors", "groups", "action", "isComposite",
-                        "isPartOfComposite"})
-        EXPECT_TRUE(b.contains(key)) << key;
-      ids.insert(b["id"].get<std::string>());
-    }
-  EXPECT_EQ(ids.size(), 60u);
+    for (auto& b : m["bindings"]) text.push_back(&b);
+  const auto loaded = controls.bindings();
+  ASSERT_EQ(loaded.size(), text.size());
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const auto& b = *text[i];
+    EXPECT_EQ(loaded[i]->is_composite, b["isComposite"]) << i;
+    EXPECT_EQ(loaded[i]->is_part_of_composite, b["isPartOfComposite"]) << i;
+    EXPECT_EQ(loaded[i]->interactions, b["interactions"]) << i;
+    EXPECT_EQ(loaded[i]->processors, b["processors"]) << i;
+    ids.insert(b["id"].get<std::string>());
+  }
+  EXPECT_EQ(ids.size(), text.size()) << "binding ids are distinct";
 
   // FindBinding: index within the map, and the action.
   engine::input_binding mask;

@@ -44,8 +44,16 @@ TEST(ExampleLevel, WorldPartLoadsAndIsWired) {
   EXPECT_EQ(sh->recyle_particles_performance.get(), rycle);
   auto* reg = game::find_blast_registry(t.w);
   ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg->objs_4.size(), 4u) << "the two crates, and the gun range's plank and crate";
-  EXPECT_EQ(reg->objs_6.size(), 2u) << "the two fuel cans";
+  // The blast registry holds every wooden prop and every fuel can the level placed.
+  auto holds = [](const std::vector<engine::object_ref>& list, const std::vector<engine::game_object*>& tagged) {
+    std::vector<const engine::game_object*> held;
+    for (auto& r : list) held.push_back(r.get());
+    return held == std::vector<const engine::game_object*>(tagged.begin(), tagged.end());
+  };
+  EXPECT_FALSE(reg->objs_4.empty());
+  EXPECT_FALSE(reg->objs_6.empty());
+  EXPECT_TRUE(holds(reg->objs_4, t.w.find_all_with_tag("wood")));
+  EXPECT_TRUE(holds(reg->objs_6, t.w.find_all_with_tag("petrol")));
   // The straight-start can goes off by itself and stays; the level runs without faults.
   t.run(3.0f);
   auto* can = t.w.find("fuel_can_2");

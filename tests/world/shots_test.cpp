@@ -171,7 +171,7 @@ TEST(Shots, PetrolSparksThenSetsTheCanOff) {
   EXPECT_FALSE(can_ref);
 }
 
-TEST(Shots, GlassBreaksWhateverTheDamageAndIsPushedWithTheFullDamage) {
+TEST(Shots, GlassWithAPropBreaksAtOnceWhateverTheDamage) {
   shot_scene s;
   auto& o = s.make_target("glass", true);
   auto& pane = o.add_component<game::destory_simple>();

@@ -131,9 +131,12 @@ void killer_bunny::think() {
   // 7. Head for the nearest. With no active target the destination stays as it was.
   if (!Target_list.empty()) {
     game_object& t = *Target_list.front();
-    destination = t.transform().position();
+    const vec3 goal = t.transform().position();
     target = &t;
-    if (nav) nav->set_destination(destination);
+    // A target standing where it stood last tick needs no new request: the agent already heads
+    // there (and the mesh lookup is most of a tick's cost).
+    if (nav && !(goal == destination && nav->has_destination())) nav->set_destination(goal);
+    destination = goal;
   } else {
     target = nullptr;
   }

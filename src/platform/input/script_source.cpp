@@ -174,9 +174,10 @@ input_script parse_input_script(std::string_view text, const std::string& file) 
 
 input_script load_input_script(const std::filesystem::path& file) {
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) throw script_error(file.string(), 0, "is a folder, not an input script");
+  if (std::filesystem::is_directory(file, ec))
+    throw script_error(file.string(), 0, "cannot open script " + file.string() + ": it is a folder");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw script_error(file.string(), 0, "cannot read the input script");
+  if (!in) throw script_error(file.string(), 0, "cannot open script " + file.string());
   std::ostringstream ss;
   ss << in.rdbuf();
   return parse_input_script(ss.str(), file.string());

@@ -24,8 +24,10 @@ namespace engine {
 /// A malformed script: file, 1-based line and what was expected there.
 class script_error : public std::runtime_error {
  public:
+  /// "FILE:LINE: message"; line 0 is a fault of the whole file: "message" alone, which names the file.
   script_error(std::string file, int line, const std::string& message)
-      : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), file(std::move(file)), line(line) {}
+      : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : message),
+        file(std::move(file)), line(line) {}
   std::string file;
   int line;
 };

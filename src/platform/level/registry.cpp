@@ -1,6 +1,7 @@
 #include "platform/level/registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -95,30 +96,55 @@ std::string describe_json(const json& v) {
   }
 }
 
+namespace {
+
+/// Edit distance with transpositions (optimal string alignment): "levle" is one step from "level".
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> prev2(b.size() + 1), prev(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      row[j] = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) row[j] = std::min(row[j], prev2[j - 2] + 1);
+    }
+    std::swap(prev2, prev);
+    std::swap(prev, row);
+  }
+  return prev[b.size()];
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names) {
   const std::string* best = nullptr;
   std::size_t best_d = 0;
-  std::vector<std::size_t> row;
   for (auto& n : names) {
-    // Levenshtein distance, one row at a time.
-    row.resize(n.size() + 1);
-    for (std::size_t j = 0; j <= n.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= word.size(); ++i) {
-      std::size_t diag = row[0];
-      row[0] = i;
-      for (std::size_t j = 1; j <= n.size(); ++j) {
-        std::size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (word[i - 1] == n[j - 1] ? 0 : 1)});
-        diag = up;
-      }
-    }
-    if (!best || row[n.size()] < best_d) best = &n, best_d = row[n.size()];
+    const std::size_t d = edit_distance(word, n);
+    if (!best || d < best_d) best = &n, best_d = d;
   }
   return best ? *best : std::string();
 }
 
-std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
+std::string close_name(std::string_view word, const std::vector<std::string>& names) {
+  const std::string low = lower(word);
+  for (auto& n : names)
+    if (lower(n) == low) return n;
   std::string best = nearest_name(word, names);
+  if (best.empty()) return best;
+  // A slip of a key or two: more than that is another word ("Player" is not a misspelt "Water").
+  const std::size_t len = word.size(), limit = len <= 2 ? 0 : len <= 4 ? 1 : len <= 8 ? 2 : 3;
+  return edit_distance(low, lower(best)) <= limit ? best : std::string();
+}
+
+std::string nearest_hint(std::string_view word, const std::vector<std::string>& names) {
+  std::string best = close_name(word, names);
   return best.empty() ? "" : " (nearest known: " + json(best).dump() + ")";
 }
 

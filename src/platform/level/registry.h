@@ -265,7 +265,10 @@ std::unique_ptr<field_codec> record_codec(const component_type& record);
 std::string describe_json(const json& v);
 /// The name in `names` closest to `word` by edit distance, or "" when `names` is empty.
 std::string nearest_name(std::string_view word, const std::vector<std::string>& names);
-/// " (nearest known: "x")" naming the closest of `names`, or "" when there is nothing to suggest:
+/// The name in `names` close enough to `word` to be what was meant (the same but for case, or a
+/// slip of a key or two: at most 1 edit for up to 4 letters, 2 up to 8, 3 beyond), or "".
+std::string close_name(std::string_view word, const std::vector<std::string>& names);
+/// " (nearest known: "x")" naming the close name of `names`, or "" when there is none:
 /// the hint every "unknown ..." message ends with.
 std::string nearest_hint(std::string_view word, const std::vector<std::string>& names);
 }  // namespace codecs
