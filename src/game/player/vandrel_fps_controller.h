@@ -123,9 +123,11 @@ class vandrel_fps_controller : public engine::component {
   void write_ammo_line();
   /// Roster index of the carried weapon, or -1.
   int carried_index() const;
+  /// Sets `active_skin_ID` to the index of the first active skin under "Vandrel_FPS/charakters"
+  /// (unchanged when none is active); the boarding calls pass it on.
+  void find_active_skin();
 
  private:
-  void find_active_skin();
   void rest_of_step();
   /// The attachment half of picking_up; true when `which` is an attachment key the rules handled.
   bool attachment_rules(const std::string& which);
