@@ -45,7 +45,7 @@ TEST(GunRange, EveryModelFiresWithItsOwnSoundAndReach) {
   }
   // Shots reach the queue from the player's camera: one per pellet of each pull.
   std::size_t player_shots = 0;
-  for (auto& e : r.t.events("shot")) player_shots += e["start"][0].get<float>() > 15;
+  for (auto& e : r.t.events("shot")) player_shots += e["start"][0].get<float>() < -20;
   EXPECT_GT(player_shots, 60u);
   // Attachments: every key the rifle takes is mounted, and each displaced one dropped.
   std::set<std::string> mounted;
@@ -79,7 +79,7 @@ TEST(GunRange, WeaponsTourTakesFiresReloadsAndDrops) {
   for (auto& e : r.t.events("text"))
     if (e["object"] == "Vandrel_FPS_prefab/hud/ammo") lines.insert(e["text"].get<std::string>());
   for (auto& e : r.t.events("shot"))
-    if (e["start"][0].get<float>() > 15 && !e["tag"].is_null()) tags.insert(e["tag"].get<std::string>());
+    if (e["start"][0].get<float>() < -20 && !e["tag"].is_null()) tags.insert(e["tag"].get<std::string>());
   EXPECT_TRUE(lines.count("29 / 90") && lines.count("30 / 78"));
   for (const char* tag : {"stone", "wood", "wood_door", "metall", "glass"}) EXPECT_TRUE(tags.count(tag)) << tag;
 }
