@@ -166,6 +166,16 @@ class type_builder {
   /// Makes the last declared field (a string) a word field: it takes one of `words` and nothing
   /// else; the loader names the nearest word for any other.
   type_builder& one_of(std::vector<std::string> words);
+  /// Gives the last declared field its one-line meaning (for fields declared without one).
+  type_builder& means(std::string meaning) {
+    type_.fields.back().meaning = std::move(meaning);
+    return *this;
+  }
+  /// A field reached through `access(component) -> M&` rather than a member pointer: for fields
+  /// declared from a table (an element of an array member, named by the table).
+  template <class M, class F>
+  type_builder& field_via(std::string name, F access, field_role role = field_role::authored,
+                          ref_need need = ref_need::optional);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
   /// Level data may give an object at most one component of this type.
   type_builder& one_per_object() {
@@ -358,6 +368,19 @@ type_builder<T>& type_builder<T>::one_of(std::vector<std::string> words) {
   field_desc& f = type_.fields.back();
   f.codec = reg_.own(codecs::word_codec(words));
   f.words = std::move(words);
+  return *this;
+}
+
+template <class T>
+template <class M, class F>
+type_builder<T>& type_builder<T>::field_via(std::string name, F access, field_role role, ref_need need) {
+  field_desc d;
+  d.name = std::move(name);
+  d.role = role;
+  d.need = need;
+  d.codec = reg_.template codec_for<M>();
+  d.access = [access](void* owner) -> void* { return &access(*static_cast<T*>(owner)); };
+  type_.fields.push_back(std::move(d));
   return *this;
 }
 
