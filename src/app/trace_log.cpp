@@ -109,8 +109,8 @@ std::optional<std::string> describe_event(const json& e) {
          str(e, "magazine") + " / " + str(e, "stored");
   } else if (ev == "pickup") {
     const bool taken = e.value("taken", false);
-    s += o + (taken ? " picks up " : " leaves ") + str(e, "key");
-    if (has(e, "kind") && taken) s += " (" + str(e, "kind") + ")";
+    const bool mounts = str(e, "kind") == "attachment";
+    s += o + (!taken ? " leaves " : mounts ? " mounts " : " picks up ") + str(e, "key");
     if (has(e, "dropped")) s += ", dropping " + str(e, "dropped");
   } else if (ev == "bunny") {
     // A rabbit's moments: "killer_bunny 3 loses its head".
