@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_version.h"
+#include "app/check.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
@@ -116,9 +117,10 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   tour->add_option("--leg", to.only, "only the legs of these names (repeatable)");
   tour->add_option("--pictures", to.pictures, "folder of the pictures (default out)");
 
-  std::string check_level;
-  auto* check = cli.add_subcommand("check", "validate a level and print every fault");
-  check->add_option("LEVEL", check_level, "level file (JSON)")->required();
+  check_options co;
+  auto* check = cli.add_subcommand("check", "validate a level (or a scene table, or a part file) and print every fault");
+  check->add_option("LEVEL", co.file, "level file, scenes.json or an included part (JSON)")->required();
+  check->add_flag("--json", co.json, "the faults as JSON Lines (file, line, column, pointer, path, code, message)");
 
   std::vector<std::string> type_names;
   auto* types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
@@ -173,7 +175,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       if (*frames_opt) ro.frames = frames;
       return run_headless(ro, out, err);
     }
-    if (*check) return check_level_file(check_level, out, err);
+    if (*check) return check_level_file(co, out, err);
     if (*tour) {
       to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
       return play_tour(to, out, err);

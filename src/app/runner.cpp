@@ -63,7 +63,7 @@ void load_into(engine::world& w, const std::string& level) {
   auto result = engine::check_level(w.registry(), level);
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
-    for (auto& f : result.faults) msg += f.text() + "\n";
+    for (auto& f : result.faults) msg += f.located_text() + "\n";
     if (result.faults.empty()) msg = level + ": the level did not load\n";
     msg.pop_back();
     throw input_error(msg);
@@ -72,21 +72,6 @@ void load_into(engine::world& w, const std::string& level) {
   const auto& s = w.settings();
   w.time().set_fixed_delta_time(s.fixed_delta_time);
   w.time().set_maximum_delta_time(s.maximum_delta_time);
-}
-
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
-  if (!std::filesystem::is_regular_file(level)) {
-    err << level << ": no such level file\n";
-    return exit_bad_input;
-  }
-  auto result = engine::check_level(full_registry(), level);
-  for (auto& f : result.faults) out << f.text() << '\n';
-  if (result.ok && result.faults.empty()) {
-    out << level << ": ok\n";
-    return exit_ok;
-  }
-  if (result.faults.empty()) out << level << ": the level did not pass the check\n";
-  return exit_bad_input;
 }
 
 run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {

@@ -73,8 +73,6 @@ std::string run_summary(const run_result& r);
 /// run (run_summary); returns an exit code.
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
-/// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err);
 
 /// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
 /// Throws input_error listing every fault.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/level/json_positions.h"
 #include "platform/level/loader.h"
 #include "platform/runtime/world.h"
 
@@ -58,8 +59,14 @@ bool scene_manager::load_table(const std::filesystem::path& file) {
     world_.log(log_level::error, file.string() + ": " + *err);
     return false;
   }
-  auto doc = nlohmann::ordered_json::parse(text, nullptr, false);  // the table's order names levels run directly
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object()) {
+  nlohmann::ordered_json doc;  // the table's order names levels run directly
+  try {
+    doc = nlohmann::ordered_json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::exception& e) {
+    world_.log(log_level::error, file.string() + ": " + json_syntax_fault(text, e));
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object()) {
     world_.log(log_level::error, file.string() + ": expected {\"scenes\": {\"Scene name\": \"level.json\", ...}}");
     return false;
   }

@@ -1,4 +1,5 @@
 // Reading: the level files and their includes, parsed into documents, then handed to gathering.
+#include "platform/level/json_positions.h"
 #include "platform/level/level_loader.h"
 
 #include <algorithm>
@@ -8,51 +9,6 @@
 
 namespace engine::level_detail {
 namespace {
-
-/// "line 3, column 7: <what the parser says>" from a parse error.
-std::string describe_parse_error(const std::string& text, const json::parse_error& e) {
-  std::size_t byte = std::min<std::size_t>(e.byte == 0 ? 1 : e.byte, text.size() + 1);
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') ++line, column = 1;
-    else ++column;
-  }
-  std::string what = e.what();
-  auto at = what.find("column ");
-  if (at != std::string::npos) {
-    auto colon = what.find(": ", at);
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-  } else if (auto br = what.find("] "); br != std::string::npos) {
-    what = what.substr(br + 2);
-  }
-  return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-}
-
-/// The parser reports a number beyond double's range ("number overflow parsing '1e400'") without a
-/// position: find the number outside strings to name its line and column.
-std::string describe_number_overflow(const std::string& text, const json::out_of_range& e) {
-  std::string what = e.what();
-  auto open = what.find('\'');
-  auto close = what.rfind('\'');
-  std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-  std::size_t line = 1, column = 1;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!in_string && !number.empty() && text.compare(i, number.size(), number) == 0 &&
-        (i == 0 || std::string_view(" \t\r\n:,[").find(text[i - 1]) != std::string_view::npos))
-      return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": number " +
-             number + " is out of range";
-    if (in_string && c == '\\') {
-      ++i, column += 2;
-      continue;
-    }
-    if (c == '"') in_string = !in_string;
-    if (c == '\n') ++line, column = 1;
-    else ++column;
-  }
-  return "JSON syntax error: number " + number + " is out of range";
-}
 
 /// Builds the document while watching for a key written twice in one JSON object (the parser
 /// would keep the last one silently), and names where: the keys and list positions down to it, a
@@ -82,9 +38,11 @@ class duplicate_key_finder {
   bool key(json::string_t& k) {
     auto& f = stack_.back();
     f.key = k;
-    if (!f.keys.insert(f.key).second && message_.empty())
+    if (!f.keys.insert(f.key).second && message_.empty()) {
       message_ = "duplicate key " + in_quotes(f.key) + (stack_.size() > 1 ? " in " + where() : "") +
                  ": a key may appear once in an object";
+      for (auto& fr : stack_) pointer_ += "/" + (fr.object ? pointer_token(fr.key) : std::to_string(fr.index));
+    }
     return dom_.key(k);
   }
   bool end_object() {
@@ -108,6 +66,8 @@ class duplicate_key_finder {
 
   /// Empty when every object's keys were distinct.
   const std::string& message() const { return message_; }
+  /// JSON pointer to the second of the keys.
+  const std::string& pointer() const { return pointer_; }
 
  private:
   struct frame {
@@ -137,6 +97,7 @@ class duplicate_key_finder {
   nlohmann::detail::json_sax_dom_parser<json> dom_;
   std::vector<frame> stack_;
   std::string message_;
+  std::string pointer_;
 };
 
 }  // namespace
@@ -158,7 +119,7 @@ void level_loader::read_top(const std::string& text, const std::string& name, co
 }
 
 void level_loader::read_missing_top(const std::string& name, const std::string& why) {
-  fault(name, "", "", "", why);
+  fault("no-file", name, "", "", "", why);
 }
 
 void level_loader::parse_and_gather(const std::string& text, const std::string& name, const fs::path& dir,
@@ -166,39 +127,44 @@ void level_loader::parse_and_gather(const std::string& text, const std::string& 
   auto file = std::make_unique<source_file>();
   file->name = name;
   file->dir = dir;
+  file->text = text;
   duplicate_key_finder duplicates(file->doc);
   try {
     json::sax_parse(text, &duplicates, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
-    fault(name, "", "", "", describe_parse_error(text, e));
+    texts_[name] = text;
+    fault("syntax", name, "", "", "", json_syntax_fault(text, e));
     return;
   } catch (const json::out_of_range& e) {
-    fault(name, "", "", "", describe_number_overflow(text, e));
+    texts_[name] = text;
+    fault("syntax", name, "", "", "", json_syntax_fault(text, e));
     return;
   }
   if (!duplicates.message().empty()) {
-    fault(name, "", "", "", duplicates.message());
+    texts_[name] = text;
+    fault("duplicate-key", name, "", "", "", duplicates.message());
+    faults_.back().pointer = duplicates.pointer();
     return;
   }
   source_file& f = *file;
   files_.push_back(std::move(file));
   if (!f.doc.is_object()) {
-    fault(f, "", "", "", "a level is a JSON object, got " + codecs::describe_json(f.doc));
+    fault("wrong-type", f, "", "", "", "a level is a JSON object, got " + codecs::describe_json(f.doc));
     return;
   }
   static const auto top_keys = keys_of({"include", "layers", "settings", "assets", "templates", "objects"});
   for (auto& [k, v] : f.doc.items())
     if (std::find(top_keys.begin(), top_keys.end(), k) == top_keys.end())
-      fault(f, "", "", k, "unknown key" + nearest_hint(k, top_keys));
+      fault("unknown-key", f, "", "", k, "unknown key" + nearest_hint(k, top_keys));
 
   if (auto it = f.doc.find("include"); it != f.doc.end()) {
     json list = it->is_string() ? json::array({*it}) : *it;
     if (!list.is_array()) {
-      fault(f, "", "", "include", "expected a list of file names, got " + codecs::describe_json(*it));
+      fault("wrong-type", f, "", "", "include", "expected a list of file names, got " + codecs::describe_json(*it));
     } else {
       for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].is_string() || list[i].get<std::string>().empty()) {
-          fault(f, "", "", "include[" + std::to_string(i) + "]",
+          fault("wrong-type", f, "", "", "include[" + std::to_string(i) + "]",
                 "expected a file name, got " + codecs::describe_json(list[i]));
           continue;
         }
@@ -211,7 +177,7 @@ void level_loader::parse_and_gather(const std::string& text, const std::string& 
   if (auto it = f.doc.find("assets"); it != f.doc.end()) gather_assets(f, *it);
   if (auto it = f.doc.find("templates"); it != f.doc.end()) gather_templates(f, *it);
   if (auto it = f.doc.find("objects"); it != f.doc.end()) {
-    if (!it->is_array()) fault(f, "", "", "objects", "expected a list of objects, got " + codecs::describe_json(*it));
+    if (!it->is_array()) fault("wrong-type", f, "", "", "objects", "expected a list of objects, got " + codecs::describe_json(*it));
     else
       for (auto& o : *it) objects_src_.push_back({&f, &o});
   }
@@ -228,19 +194,19 @@ void level_loader::include(const source_file& from, const std::string& what, std
   if (cyc != chain_paths.end()) {
     std::string text;
     for (auto i = static_cast<std::size_t>(cyc - chain_paths.begin()); i < chain.size(); ++i) text += chain[i] + " -> ";
-    fault(from, "", "", "include", "include cycle: " + text + name);
+    fault("include-cycle", from, "", "", "include", "include cycle: " + text + name);
     return;
   }
   if (included_.count(canon)) return;  // shared files are merged once
   if (!fs::is_regular_file(canon, ec)) {
-    fault(from, "", "", "include", "included file " + in_quotes(what) + " not found (looked for " + disk.generic_string() + ")");
+    fault("include-missing", from, "", "", "include", "included file " + in_quotes(what) + " not found (looked for " + disk.generic_string() + ")");
     return;
   }
   std::ifstream in(canon, std::ios::binary);
   std::stringstream buf;
   buf << in.rdbuf();
   if (!in && !in.eof()) {
-    fault(from, "", "", "include", "cannot read the included file " + in_quotes(what));
+    fault("include-missing", from, "", "", "include", "cannot read the included file " + in_quotes(what));
     return;
   }
   included_.insert(canon);
