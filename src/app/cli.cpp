@@ -12,6 +12,7 @@
 
 #include "app/app_version.h"
 #include "app/check.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
@@ -108,6 +109,16 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+  run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
+
+  replay_options rp;
+  auto* replay = cli.add_subcommand("replay", "play a golden replay and check its state hashes (docs/replays.md)");
+  replay->add_option("FILE", rp.file, "replay file (tests/replays/*.replay)")->required();
+  replay->add_flag("--update", rp.update, "write this build's hashes into the file (after an intended change)");
+  replay->add_option("--dump-dir", rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
+  replay->add_option("--dump-at", rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
   run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
 
   tour_options to;
@@ -176,6 +187,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return run_headless(ro, out, err);
     }
     if (*check) return check_level_file(co, out, err);
+    if (*replay) return run_replay(rp, out, err);
     if (*tour) {
       to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
       return play_tour(to, out, err);

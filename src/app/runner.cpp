@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/picture.h"
+#include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
@@ -85,6 +86,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 
   std::optional<engine::input_script> script;
   if (opt.script) {
@@ -189,6 +191,9 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   for (std::int64_t i = 0; i < frames; ++i) {
     w.frame(dt);
     if (watch) watch->emit();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
     if (opt.progress && (i & 15) == 15) {
       const auto now = clock::now();
       if (now >= next_progress) {
@@ -244,6 +249,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     }
     if (opt.picture) out << "Picture: " << *opt.picture << "\n";
   }
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

@@ -17,7 +17,7 @@ class world;
 namespace app {
 
 /// Exit codes of the program.
-enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2 };
+enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2, exit_diverged = 3 };
 
 /// Bad arguments, level, script or watch: the run does not start (exit 2).
 class input_error : public std::runtime_error {
@@ -41,6 +41,13 @@ struct run_options {
   std::optional<std::string> settings;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
+  /// A `hash` trace event with the state hash every this many frames (0: none).
+  std::int64_t hash_every = 0;
+  /// The state hash at the end of the run on `out`, as `hash: <16 hex digits>`.
+  bool print_hash = false;
+  /// Called after every frame with the number of frames run so far (replays check hashes here);
+  /// returning false ends the run there.
+  std::function<bool(engine::world&, std::int64_t)> after_frame;
   /// When set, a picture of every scene the run visits, named by this from the scene's name,
   /// written as the scene is left and at the end.
   std::function<std::string(const std::string& scene)> scene_pictures;

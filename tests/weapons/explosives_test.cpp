@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/weapons/special/area_blast.h"
+#include "game/world/area_blast.h"
 #include "game/weapons/special/projectiles.h"
 #include "game/weapons/special/throwers.h"
 #include "game/world/destory_simple.h"

@@ -1,6 +1,10 @@
 #include "game/player/vandrel_fps_controller.h"
 
+#include <string_view>
+
 #include "game/subsystem_calls.h"
+#include "game/world/physics_api.h"
+#include "game/world/tags.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"
@@ -57,12 +61,55 @@ constexpr footstep_row footstep_table[] = {
     {"duck_walk", &vandrel_fps_controller::walk_duck_clip},
 };
 
+// What the use action sees of what it looks at.
+struct use_target {
+  vandrel_fps_controller& player;
+  engine::game_object& collider;  // carries the hit collider
+  engine::game_object& body;      // owns the collider's rigid body, else the collider's object
+};
+
+struct use_row {
+  std::string_view tag;
+  void (*act)(const use_target&);
+};
+
+// The use table, by the hit collider's tag. Levers, doors and pickups are found on the hit body's
+// object, the boarding points on the collider's own object.
+constexpr use_row use_table[] = {
+    {tags::lever, [](const use_target& t) {
+       if (auto* l = t.body.get_component<lever_target>()) l->Input();
+     }},
+    {tags::metall_door, [](const use_target& t) {
+       if (auto* d = t.body.get_component<door_target>()) d->door_execute();
+     }},
+    {tags::wood_door, [](const use_target& t) {
+       if (auto* d = t.body.get_component<door_target>()) d->door_execute();
+     }},
+    {tags::eq, [](const use_target& t) {
+       if (auto* eq = t.body.get_component<equipment_target>()) {
+         t.player.destroy = false;
+         t.player.picking_up(eq->equipment_ID());
+         if (t.player.destroy) t.player.world().destroy(t.body);
+       }
+     }},
+    {tags::vehicle, [](const use_target& t) {
+       t.player.find_active_skin();
+       if (auto* v = t.collider.get_component<vehicle_enter_target>())
+         v->send_enter_request(t.player.object(), t.player.active_skin_ID);
+     }},
+    {tags::eight_wheeler, [](const use_target& t) {
+       t.player.find_active_skin();
+       if (auto* v = t.collider.get_component<controll_8x8_target>())
+         v->enter_vehicle(t.player.object(), t.player.active_skin_ID);
+     }},
+};
+
 }  // namespace
 
 void vandrel_fps_controller::start() {
   if (auto* bone = vertical_aim_bone_default.get()) saved_roation_X = bone->transform().euler_angles().x;
   world().input().set_cursor_visible(false);
-  if (auto* holder = world().find_with_tag("targets"))
+  if (auto* holder = world().find_with_tag(tags::targets))
     if (auto* targets = holder->get_component<target_registry>()) targets->Add_Target(object());
   if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->select_starting_weapon(*this);
 }
@@ -222,35 +269,13 @@ void vandrel_fps_controller::action_execute() {
   auto* camera = cam.get();
   if (!camera) return;
   engine::raycast_hit hit;
-  if (!world().physics().raycast(camera->transform().position(), camera->transform().forward(),
-                                 engine::infinite_distance, engine::layer_filter::skip(mask), hit))
-    return;
+  if (!cast_ray(world(), camera->transform().position(), camera->transform().forward(), mask, hit)) return;
   engine::game_object* collider_object = hit.object;
   engine::game_object* hit_object = hit.body_object ? hit.body_object : hit.object;
   if (!collider_object || !hit_object) return;
-  const std::string& tag = collider_object->tag();
-
-  if (tag == "lever")
-    if (auto* l = hit_object->get_component<lever_target>()) l->Input();
-  if (tag == "metall_door")
-    if (auto* d = hit_object->get_component<door_target>()) d->door_execute();
-  if (tag == "wood_door")
-    if (auto* d = hit_object->get_component<door_target>()) d->door_execute();
-  if (tag == "eq") {
-    if (auto* eq = hit_object->get_component<equipment_target>()) {
-      destroy = false;
-      picking_up(eq->equipment_ID());
-      if (destroy) world().destroy(*hit_object);
-    }
-  }
-  if (tag == "vehicle") {
-    find_active_skin();
-    if (auto* v = collider_object->get_component<vehicle_enter_target>()) v->send_enter_request(object(), active_skin_ID);
-  }
-  if (tag == "8x8") {
-    find_active_skin();
-    if (auto* v = collider_object->get_component<controll_8x8_target>()) v->enter_vehicle(object(), active_skin_ID);
-  }
+  const use_target target{*this, *collider_object, *hit_object};
+  for (const auto& row : use_table)
+    if (collider_object->compare_tag(row.tag)) row.act(target);
 }
 
 void vandrel_fps_controller::find_active_skin() {

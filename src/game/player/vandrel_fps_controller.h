@@ -91,9 +91,11 @@ class vandrel_fps_controller : public engine::component {
   void head_3rd_status();
   /// The pickup rules, run by the player's weapon roster when there is one.
   void picking_up(const std::string& which);
+  /// Sets `active_skin_ID` to the index of the first active skin under "Vandrel_FPS/charakters"
+  /// (unchanged when none is active); the boarding calls pass it on.
+  void find_active_skin();
 
  private:
-  void find_active_skin();
   void rest_of_step();
 };
 

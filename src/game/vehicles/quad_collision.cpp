@@ -8,10 +8,7 @@
 #include "game/subsystem_calls.h"
 #include "game/vehicles/controll_8x8.h"
 #include "game/vehicles/quad_controll.h"
-#include "game/world/destory_simple.h"
-#include "game/world/destroy_object.h"
-#include "game/world/door.h"
-#include "game/world/petrol_can.h"
+#include "game/world/hit_answers.h"
 #include "game/world/recyle_inst.h"
 #include "game/world/tags.h"
 #include "platform/physics/colliders.h"
@@ -25,30 +22,22 @@ using engine::vec3;
 
 namespace {
 
+using fx = surface_effect;
+
 /// What one row of the contact table sees of the contact.
 struct contact {
   const quad_collision& self;
-  recyle_inst* pool;  // nullptr: effects are skipped
-  vec3 point;         // the first contact point
-  vec3 facing;        // the handler's world position, passed as the effect's facing vector
+  hit_place at;         // the first contact point; the handler's world position as the facing vector
   game_object& object;  // carries the other collider
   game_object& body;    // owns the other collider's rigid body, else the other object
   engine::rigidbody* rigidbody;
 
-  /// A component on the other collider's object, else on the object of its rigid body.
-  template <class T>
-  T* find() const {
-    if (auto* t = object.get_component<T>()) return t;
-    return &body != &object ? body.get_component<T>() : nullptr;
+  /// Runs a damage operation on the other collider's object, else on the object of its rigid body.
+  template <class Op>
+  bool either(Op&& op) const {
+    return op(object) || (&body != &object && op(body));
   }
-  void push(float radius) const {
-    if (rigidbody) rigidbody->add_explosion_force(static_cast<float>(self.dmg), point, radius);
-  }
-  void blood() const { if (pool) pool->blood_particle_new(point, facing); }
-  void metall() const { if (pool) pool->metall_particle_new(point, facing); }
-  void glass() const { if (pool) pool->glass_particle_new(point, facing); }
-  void wood() const { if (pool) pool->wood_particle_new(point, facing); }
-  void stone() const { if (pool) pool->stone_particle_new(point, facing); }
+  void push(float radius) const { at.push(rigidbody, static_cast<float>(self.dmg), radius); }
 };
 
 /// A vehicle's speed value, when the reference names that kind of vehicle.
@@ -65,8 +54,8 @@ struct contact_row {
 
 void run_over(const contact& c, const drive_model* v) {
   if (!v || !(v->current_speeed > static_cast<float>(c.self.which_speed_Collision))) return;
-  if (auto* zone = c.object.get_component<bunny_damage_target>()) zone->take_dmg(c.self.run_over_damage(v->current_speeed));
-  c.blood();
+  hit_ops::hurt_rabbit(c.object, c.self.run_over_damage(v->current_speeed));
+  c.at.effect(fx::blood);
 }
 
 // The contact table, tested in this order against the other collider's tag.
@@ -76,43 +65,41 @@ constexpr std::array<contact_row, 11> contact_table{{
        run_over(c, vehicle_on<controll_8x8>(c.self.my_8x8));
      }},
     {tags::petrol, [](const contact& c) {
-       c.metall();
-       if (auto* can = c.find<petrol_can>()) can->explosion_on();
+       c.at.effect(fx::metall);
+       c.either(hit_ops::set_off_can);
        c.push(10);
      }},
     {tags::glass, [](const contact& c) {
-       c.glass();
-       if (auto* p = c.find<destory_simple>()) p->Destroyy();
+       c.at.effect(fx::glass);
+       c.either(hit_ops::break_prop);
        c.push(20);
      }},
-    {tags::lever, [](const contact& c) {
-       if (auto* l = c.find<lever>()) l->Input();
-     }},
+    {tags::lever, [](const contact& c) { c.either(hit_ops::throw_lever); }},
     {tags::wood_door_glass, [](const contact& c) {
-       c.glass();
-       if (auto* g = c.find<to_parent_connect>()) g->hitted_glass(c.self.dmg);
+       c.at.effect(fx::glass);
+       c.either([&](game_object& o) { return hit_ops::crack_door_glass(o, c.self.dmg); });
      }},
     {tags::wood_door, [](const contact& c) {
-       c.wood();
+       c.at.effect(fx::wood);
        c.push(10);
-       if (auto* d = c.find<destroy_object>()) d->Input_damage(c.self.dmg, false);
+       c.either([&](game_object& o) { return hit_ops::damage_door(o, c.self.dmg); });
      }},
     {tags::metall_door, [](const contact& c) {
-       c.metall();
-       if (auto* d = c.find<destroy_object>()) d->Input_damage(c.self.dmg, false);
+       c.at.effect(fx::metall);
+       c.either([&](game_object& o) { return hit_ops::damage_door(o, c.self.dmg); });
        c.push(10);
      }},
     {tags::metall, [](const contact& c) {
-       c.metall();
+       c.at.effect(fx::metall);
        c.push(10);
      }},
-    {tags::stone, [](const contact& c) { c.stone(); }},
-    {tags::dirt, [](const contact& c) { c.wood(); }},
+    {tags::stone, [](const contact& c) { c.at.effect(fx::stone); }},
+    {tags::dirt, [](const contact& c) { c.at.effect(fx::wood); }},
     {tags::wood, [](const contact& c) {
-       c.wood();
-       if (auto* p = c.find<destory_simple>()) {
+       c.at.effect(fx::wood);
+       if (c.either(hit_ops::is_prop)) {
          c.push(10);
-         p->Receive_DMG(c.self.dmg, false);
+         c.either([&](game_object& o) { return hit_ops::damage_prop(o, c.self.dmg, false); });
        }
      }},
 }};
@@ -132,11 +119,11 @@ void quad_collision::on_collision_enter(const engine::collision& col) {
   if (!col.object || col.contacts.empty()) return;
   game_object& other = *col.object;
   game_object& body = col.body_object ? *col.body_object : other;
-  const contact c{*this, pool_on(recyle_particles_performance), col.contacts.front().point, transform().position(),
+  const contact c{*this, {pool_on(recyle_particles_performance), col.contacts.front().point, transform().position()},
                   other, body, col.rigidbody};
   auto& tr = world().trace();
   if (tr.enabled())
-    tr.emit("vehicle", &object(), {{"action", "contact"}, {"other", other.path()}, {"tag", other.tag()}, {"point", c.point}});
+    tr.emit("vehicle", &object(), {{"action", "contact"}, {"other", other.path()}, {"tag", other.tag()}, {"point", c.at.point}});
   for (const auto& row : contact_table)
     if (other.tag() == row.tag) row.act(c);
 }

@@ -1,7 +1,6 @@
 #include "game/vehicles/rocket_script.h"
 
 #include "game/world/area_blast.h"
-#include "game/world/find_destory_able_props.h"
 #include "game/world/tags.h"
 #include "platform/media/audio_source.h"
 #include "platform/physics/colliders.h"
@@ -38,9 +37,7 @@ void rocket_script::update() {
 
 void rocket_script::on_trigger_stay(engine::collider& other) {
   if (!rocket_ready || other.object().compare_tag(tags::untagged)) return;
-  auto* props = active_OBJS.get();
-  area_blast(object(), dmg, explosion, props ? props->get_component<find_destory_able_props>() : nullptr,
-             blast_radii{6, 6, 8});
+  area_blast(*this, dmg, explosion, active_OBJS, blast_rows::rocket_script);
 }
 
 }  // namespace game

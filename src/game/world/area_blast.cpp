@@ -1,13 +1,8 @@
 #include "game/world/area_blast.h"
 
-#include <vector>
-
-#include "game/subsystem_calls.h"
-#include "game/world/destory_simple.h"
-#include "game/world/destroy_object.h"
 #include "game/world/find_destory_able_props.h"
-#include "game/world/petrol_can.h"
-#include "platform/physics/rigidbody.h"
+#include "game/world/hit_answers.h"
+#include "game/world/physics_api.h"
 #include "platform/runtime/world.h"
 
 namespace game {
@@ -17,55 +12,68 @@ using engine::vec3;
 
 namespace {
 
-/// Calls `act` on every live entry of `list` closer than `radius` to `x`. The list is walked by
-/// index: a call may make further entries (a fuel can's fire balls never join it, but a rabbit may).
+/// The objects of a registry list that still exist and lie strictly within `radius` of `centre`.
+/// Walked by index: an answer may add to the list (a rabbit made meanwhile registers its head).
 template <class F>
-void within(const std::vector<engine::object_ref>& list, vec3 x, float radius, F&& act) {
+void within(const std::vector<engine::object_ref>& list, vec3 centre, float radius, F&& act) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     game_object* o = list[i].get();
-    if (!o || o->destroy_pending()) continue;
-    if (engine::distance(x, o->transform().position()) < radius) act(*o);
+    if (!o) continue;
+    if (engine::distance(o->transform().position(), centre) < radius) act(*o);
   }
 }
 
 }  // namespace
 
-void area_blast(game_object& projectile, int dmg, const engine::object_ref& explosion,
-                find_destory_able_props* registry, blast_radii radii) {
+blast_result area_blast(engine::component& projectile, int dmg, const engine::object_ref& explosion,
+                        const engine::object_ref& registry, blast_radii radii) {
   auto& w = projectile.world();
   const vec3 x = projectile.transform().position();
   const engine::quat rot = projectile.transform().rotation();
-  if (registry) {
-    auto& L = *registry;
+  const hit_place at{nullptr, x, {}};  // pushes from the centre; a blast plays no pool effect
+  blast_result got;
+  game_object* reg_object = registry.get();
+  if (auto* list = reg_object ? reg_object->get_component<find_destory_able_props>() : nullptr) {
+    // 1. Doors: strength loss, then a push.
     auto door = [&](game_object& o) {
-      if (auto* d = o.get_component<destroy_object>()) d->Input_damage(dmg, false);
-      if (auto* rb = o.get_component<engine::rigidbody>()) rb->add_explosion_force(blast_push, x, blast_push_radius);
+      hit_ops::damage_door(o, dmg);
+      at.push(o, blast_push_strength, blast_push_radius);
+      ++got.doors;
     };
-    within(L.objs_2, x, radii.door, door);
-    within(L.objs_3, x, radii.door, door);
-    within(L.objs_4, x, radii.prop, [&](game_object& o) {
-      if (auto* p = o.get_component<destory_simple>()) p->Destroyy();
+    within(list->objs_2, x, radii.door, door);
+    within(list->objs_3, x, radii.door, door);
+    // 2. Wooden props break whatever their health and are thrown, a rigid body added if needed.
+    within(list->objs_4, x, radii.prop, [&](game_object& o) {
+      hit_ops::break_prop(o);
       auto* rb = o.get_component<engine::rigidbody>();
       if (!rb) rb = &o.add_component<engine::rigidbody>();
-      rb->add_explosion_force(blast_push, x, blast_push_radius);
+      at.push(rb, blast_push_strength, blast_push_radius);
+      ++got.props;
     });
-    within(L.objs_5, x, radii.prop, [&](game_object& o) {
-      auto* p = o.get_component<destory_simple>();
-      if (!p) return;
-      p->Destroyy();
-      if (auto* rb = o.get_component<engine::rigidbody>()) rb->add_explosion_force(blast_push, x, blast_push_radius_other);
+    // 3. Other props break and are pushed less far.
+    within(list->objs_5, x, radii.prop, [&](game_object& o) {
+      if (!hit_ops::break_prop(o)) return;
+      at.push(o, blast_push_strength, blast_push_radius_other_props);
+      ++got.props;
     });
-    within(L.objs_6, x, radii.prop, [&](game_object& o) {
-      if (auto* can = o.get_component<petrol_can>()) can->explosion_on();
+    // 4. Fuel cans go off.
+    within(list->objs_6, x, radii.prop, [&](game_object& o) {
+      if (hit_ops::set_off_can(o)) ++got.cans;
     });
-    within(L.objs_7, x, radii.head, [&](game_object& o) {
-      if (auto* zone = o.get_component<bunny_damage_target>()) zone->take_dmg(dmg);
+    // 5. Rabbit heads: the only way a blast hurts a rabbit.
+    within(list->objs_7, x, radii.head, [&](game_object& o) {
+      if (hit_ops::hurt_rabbit(o, dmg)) ++got.heads;
     });
   }
-  if (w.trace().enabled())
-    w.trace().emit("blast", &projectile, {{"position", x}, {"damage", dmg}, {"radii", vec3{radii.door, radii.prop, radii.head}}});
-  if (auto* e = explosion.get()) w.instantiate(*e, x, rot);
-  w.destroy(projectile);
+  auto& tr = w.trace();
+  if (tr.enabled())
+    tr.emit("blast", &projectile.object(),
+            {{"centre", x}, {"r_door", radii.door}, {"r_prop", radii.prop}, {"r_head", radii.head}, {"damage", dmg},
+             {"doors", got.doors}, {"props", got.props}, {"cans", got.cans}, {"heads", got.heads}});
+  // 6. The explosion effect, and the projectile goes at the end of the frame.
+  if (const game_object* tpl = explosion.get()) w.instantiate(*tpl, x, rot);
+  w.destroy(projectile.object());
+  return got;
 }
 
 }  // namespace game

@@ -88,6 +88,8 @@ class component {
   routine_handle start_routine(routine r);
   void stop_routine(routine_handle h);
   void stop_all_routines();
+  /// Routines started on this component that have not ended.
+  std::size_t routine_count() const { return routines_.size(); }
 
   const std::shared_ptr<life_token>& life() const { return life_; }
   const hook_table& hooks() const { return *hooks_; }

@@ -4,10 +4,7 @@
 #include <string_view>
 
 #include "game/subsystem_calls.h"
-#include "game/world/destory_simple.h"
-#include "game/world/destroy_object.h"
-#include "game/world/door.h"
-#include "game/world/petrol_can.h"
+#include "game/world/hit_answers.h"
 #include "game/world/physics_api.h"
 #include "game/world/recyle_inst.h"
 #include "game/world/tags.h"
@@ -20,23 +17,17 @@ using engine::vec3;
 
 namespace {
 
-/// What a melee contact row sees: the touched object, the pool, the contact point Q and the
-/// striking object's own world position W (the effects' facing vector, as the table has it).
+using fx = surface_effect;
+
+/// What a melee contact row sees: the touched object, the contact point Q with the striking
+/// object's own world position W as the effects' facing vector (as the table has it), the damage.
 struct melee_contact {
-  recyle_inst* pool;
+  hit_place at;
   game_object& object;
-  vec3 point;
-  vec3 facing;
   int dmg;
 
-  void effect(void (recyle_inst::*play)(vec3, vec3)) const {
-    if (pool) (pool->*play)(point, facing);
-  }
   /// Explosion-style push of strength `dmg` at Q, on the rigid body on the touched object.
-  void push(float radius) const {
-    if (auto* rb = object.get_component<engine::rigidbody>())
-      rb->add_explosion_force(static_cast<float>(dmg), point, radius);
-  }
+  void push(float radius) const { at.push(object, static_cast<float>(dmg), radius); }
 };
 
 struct melee_row {
@@ -47,46 +38,44 @@ struct melee_row {
 constexpr std::array<melee_row, 11> melee_table{{
     {tags::body, [](const melee_contact& h) {
        if (auto* z = h.object.get_component<bunny_damage_target>()) z->take_dmg(z->is_head_zone() ? h.dmg * 4 : h.dmg);
-       h.effect(&recyle_inst::blood_particle_new);
+       h.at.effect(fx::blood);
      }},
     {tags::petrol, [](const melee_contact& h) {
-       h.effect(&recyle_inst::metall_particle_new);
-       if (auto* can = h.object.get_component<petrol_can>()) can->explosion_on();
+       h.at.effect(fx::metall);
+       hit_ops::set_off_can(h.object);
        h.push(10);
      }},
     {tags::glass, [](const melee_contact& h) {
-       h.effect(&recyle_inst::glass_particle_new);
-       if (auto* prop = h.object.get_component<destory_simple>()) prop->Destroyy();
+       h.at.effect(fx::glass);
+       hit_ops::break_prop(h.object);
        h.push(20);
      }},
-    {tags::lever, [](const melee_contact& h) {
-       if (auto* l = h.object.get_component<lever>()) l->Input();
-     }},
+    {tags::lever, [](const melee_contact& h) { hit_ops::throw_lever(h.object); }},
     {tags::wood_door_glass, [](const melee_contact& h) {
-       h.effect(&recyle_inst::glass_particle_new);
-       if (auto* c = h.object.get_component<to_parent_connect>()) c->hitted_glass(h.dmg);
+       h.at.effect(fx::glass);
+       hit_ops::crack_door_glass(h.object, h.dmg);
      }},
     {tags::wood_door, [](const melee_contact& h) {
-       h.effect(&recyle_inst::wood_particle_new);
+       h.at.effect(fx::wood);
        h.push(10);
-       if (auto* d = h.object.get_component<destroy_object>()) d->Input_damage(h.dmg, false);
+       hit_ops::damage_door(h.object, h.dmg);
      }},
     {tags::metall_door, [](const melee_contact& h) {
-       h.effect(&recyle_inst::metall_particle_new);
-       if (auto* d = h.object.get_component<destroy_object>()) d->Input_damage(h.dmg, false);
+       h.at.effect(fx::metall);
+       hit_ops::damage_door(h.object, h.dmg);
        h.push(10);
      }},
     {tags::metall, [](const melee_contact& h) {
-       h.effect(&recyle_inst::metall_particle_new);
+       h.at.effect(fx::metall);
        h.push(10);
      }},
-    {tags::stone, [](const melee_contact& h) { h.effect(&recyle_inst::stone_particle_new); }},
-    {tags::dirt, [](const melee_contact& h) { h.effect(&recyle_inst::wood_particle_new); }},
+    {tags::stone, [](const melee_contact& h) { h.at.effect(fx::stone); }},
+    {tags::dirt, [](const melee_contact& h) { h.at.effect(fx::wood); }},
     {tags::wood, [](const melee_contact& h) {
-       h.effect(&recyle_inst::wood_particle_new);
-       if (auto* prop = h.object.get_component<destory_simple>()) {
+       h.at.effect(fx::wood);
+       if (hit_ops::is_prop(h.object)) {
          h.push(10);
-         prop->Receive_DMG(h.dmg, false);
+         hit_ops::damage_prop(h.object, h.dmg, false);
        }
      }},
 }};
@@ -106,32 +95,25 @@ bool tagged(const flame_contact& h, std::string_view t) { return h.object.compar
 
 constexpr std::array<flame_row, 7> flame_table{{
     {[](const flame_contact& h) { return tagged(h, tags::body); },
+     [](const flame_contact& h) { hit_ops::burn_rabbit(h.object, flame_rabbit_damage); }},
+    {[](const flame_contact& h) { return tagged(h, tags::wood) && hit_ops::is_prop(h.object); },
      [](const flame_contact& h) {
-       if (auto* z = h.object.get_component<bunny_damage_target>()) {
-         z->Burn_me();
-         z->take_dmg(flame_rabbit_damage);
-       }
-     }},
-    {[](const flame_contact& h) { return tagged(h, tags::wood) && h.object.get_component<destory_simple>(); },
-     [](const flame_contact& h) {
-       h.object.get_component<destory_simple>()->Receive_DMG(h.flame.dmg, true);
+       hit_ops::damage_prop(h.object, h.flame.dmg, true);
        h.flame.world().destroy(h.flame.object());
      }},
     {[](const flame_contact& h) { return tagged(h, tags::petrol); },
      [](const flame_contact& h) {
-       if (auto* can = h.object.get_component<petrol_can>()) can->explosion_on();
+       hit_ops::set_off_can(h.object);
        h.flame.world().destroy(h.flame.object());
      }},
-    {[](const flame_contact& h) { return tagged(h, tags::glass) && h.object.get_component<destory_simple>(); },
-     [](const flame_contact& h) { h.object.get_component<destory_simple>()->Destroyy(); }},
+    {[](const flame_contact& h) { return tagged(h, tags::glass) && hit_ops::is_prop(h.object); },
+     [](const flame_contact& h) { hit_ops::break_prop(h.object); }},
     {[](const flame_contact& h) { return tagged(h, tags::wood_door); },
-     [](const flame_contact& h) {
-       if (auto* d = h.object.get_component<destroy_object>()) d->Input_damage(flame_door_damage, false);
-     }},
+     [](const flame_contact& h) { hit_ops::damage_door(h.object, flame_door_damage); }},
     {[](const flame_contact& h) { return tagged(h, tags::wood_door_glass); },
      [](const flame_contact& h) {
        h.flame.world().log(engine::log_level::info, "hitted wood glass", &h.flame.object());
-       if (auto* c = h.object.get_component<to_parent_connect>()) c->hitted_glass(flame_door_glass_damage);
+       hit_ops::crack_door_glass(h.object, flame_door_glass_damage);
      }},
     {[](const flame_contact& h) { return !tagged(h, tags::fireball); },
      [](const flame_contact& h) {
@@ -154,7 +136,7 @@ void crowbar_hit::on_collision_enter(const engine::collision& c) {
   game_object& other = *c.object;
   trace_contact(*this, other, dmg);
   const vec3 q = c.contacts.empty() ? transform().position() : c.contacts.front().point;
-  const melee_contact h{pool_on(recyle_particles_performance), other, q, transform().position(), dmg};
+  const melee_contact h{{pool_on(recyle_particles_performance), q, transform().position()}, other, dmg};
   for (const auto& row : melee_table)
     if (other.compare_tag(row.tag)) row.act(h);
 }

@@ -1,6 +1,6 @@
 #include "game/weapons/special/projectiles.h"
 
-#include "game/weapons/special/area_blast.h"
+#include "game/world/area_blast.h"
 #include "game/world/physics_api.h"
 #include "game/world/tags.h"
 #include "platform/runtime/routine.h"
