@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/core/text.h"
 #include "platform/level/json_positions.h"
 #include "platform/level/loader.h"
 
@@ -69,7 +70,7 @@ struct report {
   void fault(const level_fault& f) {
     ++faults;
     if (!opt.json) {
-      out << f.located_text() << '\n';
+      out << engine::printable(f.located_text()) << '\n';
       return;
     }
     std::string path = f.object;
@@ -81,7 +82,7 @@ struct report {
   }
   /// A line that is not a fault ("ok", "a part of ..."): said in words, or left out of JSON Lines.
   void note(const std::string& text) {
-    if (!opt.json) out << text << '\n';
+    if (!opt.json) out << engine::printable(text) << '\n';
   }
 };
 
@@ -144,7 +145,7 @@ void check_table(const fs::path& file, const std::string& text, report& r) {
   }
   const std::size_t before = r.faults;
   for (auto& level : levels) {
-    auto result = engine::check_level(full_registry(), level);
+    auto result = engine::check_level(full_registry(), level, r.opt.root);
     for (auto& f : result.faults) r.fault(f);
     if (result.faults.empty() && !result.ok) r.note(level.string() + ": the level did not pass the check");
   }
@@ -156,9 +157,8 @@ void check_table(const fs::path& file, const std::string& text, report& r) {
 
 int check_level_file(const check_options& opt, std::ostream& out, std::ostream& err) {
   const fs::path file(opt.file);
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    err << opt.file << ": no such level file\n";
+  if (auto why = level_file_problem(opt.file); !why.empty()) {
+    err << engine::printable(why) << '\n';
     return exit_bad_input;
   }
   report r{opt, out};
@@ -176,7 +176,7 @@ int check_level_file(const check_options& opt, std::ostream& out, std::ostream& 
     return r.faults == 0 ? exit_ok : exit_bad_input;
   }
 
-  auto result = engine::check_level(full_registry(), file);
+  auto result = engine::check_level(full_registry(), file, opt.root);
   const auto includers = result.faults.empty() ? std::vector<std::string>() : includers_of(file);
   std::size_t settled = 0;
   for (auto& f : result.faults) {

@@ -10,6 +10,8 @@ struct check_options {
   std::string file;
   /// JSON Lines: one object per fault with file, line, column, pointer, path, code, message.
   bool json = false;
+  /// Includes must lie in this folder tree (empty: the file's folder).
+  std::string root;
 };
 
 /// Prints every fault on `out`; returns 0 when there are none, else 2.

@@ -86,6 +86,7 @@ namespace {
 class scanner {
  public:
   explicit scanner(std::string_view t) : t_(t) {}
+  std::string duplicate;  // the pointer of the first key written twice in one object
 
   void run(std::map<std::string, text_position>& out) {
     out_ = &out;
@@ -161,7 +162,9 @@ class scanner {
           if (at_end() || t_[i_] != ':') return false;
           step();
           skip();
-          ok = value(pointer + "/" + pointer_token(key));
+          const std::string member = pointer + "/" + pointer_token(key);
+          if (duplicate.empty() && out_->count(member)) duplicate = member;  // the later position wins below
+          ok = value(member);
           skip();
           if (!ok || at_end()) return false;
           if (t_[i_] == ',') {
@@ -211,6 +214,13 @@ std::map<std::string, text_position> json_positions(std::string_view text) {
   std::map<std::string, text_position> out;
   scanner(text).run(out);
   return out;
+}
+
+std::string first_duplicate_key(std::string_view text) {
+  std::map<std::string, text_position> out;
+  scanner s(text);
+  s.run(out);
+  return s.duplicate;
 }
 
 }  // namespace engine

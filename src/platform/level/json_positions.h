@@ -18,6 +18,10 @@ struct text_position {
 /// map where it goes wrong.
 std::map<std::string, text_position> json_positions(std::string_view text);
 
+/// The pointer of the first key written twice in one object of `text` ("" when none); the
+/// positions of json_positions() give the second one's place.
+std::string first_duplicate_key(std::string_view text);
+
 /// The line and column of byte `offset` of `text`.
 text_position position_of_offset(std::string_view text, std::size_t offset);
 

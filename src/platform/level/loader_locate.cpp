@@ -66,9 +66,9 @@ void level_loader::locate_faults() {
         if (auto it = pos.find(fault.pointer); it != pos.end()) fault.line = it->second.line, fault.column = it->second.column;
         continue;
       }
-      auto pos = fault.message.find("at line ");
+      auto pos = fault.message.find("line ");
       if (pos != std::string::npos) {
-        fault.line = std::atoi(fault.message.c_str() + pos + 8);
+        fault.line = std::atoi(fault.message.c_str() + pos + 5);
         auto col = fault.message.find("column ", pos);
         if (col != std::string::npos) fault.column = std::atoi(fault.message.c_str() + col + 7);
       } else {
