@@ -95,7 +95,6 @@ std::string run_summary(const run_result& r);
 /// progress, with the trace whole (exit 128 + the signal).
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
-
 /// What keeps `level` from being read as a level file ("FILE: no such level file"), or "".
 std::string level_file_problem(const std::string& level);
 
