@@ -12,6 +12,11 @@ constexpr float contact_tolerance = 0.01f;  // points closer than this count as 
 
 btTransform make_tf(vec3 p, quat q) { return btTransform(bt(q.normalized()), bt(p)); }
 
+/// A pose that is the identity to within float noise (a collider centred on its body's frame).
+bool at_origin(const btTransform& t) {
+  return t.getOrigin().length2() < 1e-12f && std::fabs(t.getRotation().w()) > 1 - 1e-7f;
+}
+
 vec3 abs3(vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float max3(vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
@@ -429,6 +434,10 @@ void backend::place_standalone(collider_slot& s) {
     s.object->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Static solids sleep, as Bullet keeps its static bodies: a resting body then skips its narrow
+    // phase against them until something wakes it. Moving one wakes what touches it (sync).
+    // Trigger volumes stay awake: they report what rests inside them every step.
+    if (!s.trigger) s.object->setActivationState(ISLAND_SLEEPING);
   }
   s.object->setCollisionFlags(flags);
   const btVector3& o = s.local.getOrigin();
@@ -471,14 +480,24 @@ void backend::build_body(body_slot& b) {
   remove_from_world(b);
   btTransform pose = body_pose(b);
   btTransform inv = pose.inverse();
-  b.solid = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
   std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->order < y->order; });
   std::sort(b.trigs.begin(), b.trigs.end(), [](auto* x, auto* y) { return x->order < y->order; });
   for (std::size_t i = 0; i < b.solids.size(); ++i) {
     collider_slot* s = b.solids[i];
     s->local = inv * collider_frame(*s->c);
     s->child = static_cast<int>(i);
-    b.solid->addChildShape(s->local, s->shape.get());
+  }
+  // One collider at the body's own frame is the body's shape as it stands: a compound around it
+  // would make every new contact build compound collision algorithms (heap allocations) and cost
+  // a child walk in every narrow phase.
+  b.solid.reset();
+  btCollisionShape* shape = nullptr;
+  if (b.solids.size() == 1 && at_origin(b.solids[0]->local)) {
+    shape = b.solids[0]->shape.get();
+  } else if (!b.solids.empty()) {
+    b.solid = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (auto* s : b.solids) b.solid->addChildShape(s->local, s->shape.get());
+    shape = b.solid.get();
   }
   if (!b.trigs.empty()) {
     b.triggers = std::make_unique<btCompoundShape>(true, static_cast<int>(b.trigs.size()));
@@ -499,8 +518,7 @@ void backend::build_body(body_slot& b) {
     b.trigger_object.reset();
     b.triggers.reset();
   }
-  btCollisionShape* shape = b.solid.get();
-  if (b.solids.empty()) {
+  if (!shape) {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
     shape = b.empty.get();
   }
@@ -511,7 +529,7 @@ void backend::build_body(body_slot& b) {
   float mass = (b.kinematic || !(rb.mass > 0) || !std::isfinite(rb.mass)) ? 0.0f : rb.mass;
   btVector3 inertia(0, 0, 0);
   if (mass > 0) {
-    if (!b.solids.empty()) b.solid->calculateLocalInertia(mass, inertia);
+    if (!b.solids.empty()) shape->calculateLocalInertia(mass, inertia);
     else inertia = btVector3(1, 1, 1) * (0.1f * mass);
     if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
   }
