@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "game/enemies/killer_bunny.h"
 #include "game/world/shoot_handle.h"
 #include "game/world/test_shooter.h"
 #include "platform/physics/colliders.h"
@@ -77,6 +78,10 @@ TEST(Allocations, WarmedUpShotPassAllocatesNothing) {
   w.set_log_sink([](engine::log_level, std::string_view) {});
   app::load_into(w, "levels/example.json");
   for (auto* s : w.find("test_shooters")->get_components_in_children<game::test_shooter>()) s->set_enabled(false);
+  // Rabbits that walk into the fan die there (a death allocates: a ragdoll, a removal timer); the
+  // pass is measured on what stays.
+  for (auto* root : w.roots())
+    for (auto* r : root->get_components_in_children<game::killer_bunny>()) r->object().set_active(false);
   auto* queue = w.find("shoot_handle")->get_component<game::shoot_handle>();
   ASSERT_TRUE(queue);
   engine::random_source rnd(11);

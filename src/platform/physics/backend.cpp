@@ -17,6 +17,18 @@ bool finite_origin(const btTransform& t) {
   return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z());
 }
 
+/// Inertia of the box around a shape's bounds, as Bullet gives a compound: the same for a body
+/// whatever its shape's wrapping, so that a plain shape moves as its compound did.
+btVector3 box_inertia_of(const btCollisionShape& shape, float mass) {
+  btTransform ident;
+  ident.setIdentity();
+  btVector3 lo, hi;
+  shape.getAabb(ident, lo, hi);
+  const btVector3 l = hi - lo;
+  return btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(), l.x() * l.x() + l.y() * l.y()) *
+         (mass / 12);
+}
+
 /// A pose that is the identity to within float noise (a collider centred on its body's frame).
 bool at_origin(const btTransform& t) {
   return t.getOrigin().length2() < 1e-12f && std::fabs(t.getRotation().w()) > 1 - 1e-7f;
@@ -487,12 +499,13 @@ void backend::build_body(body_slot& b) {
     s->local = inv * collider_frame(*s->c);
     s->child = static_cast<int>(i);
   }
-  // One collider at the body's own frame is the body's shape as it stands: a compound around it
-  // would make every new contact build compound collision algorithms (heap allocations) and cost
-  // a child walk in every narrow phase.
+  // One box at the body's own frame is the body's shape as it stands: a compound around it makes
+  // every new contact build compound collision algorithms (heap allocations) and costs a child walk
+  // in every narrow phase. Spheres and capsules keep their compound: their contacts would come out
+  // otherwise, and what rolls would roll another way.
   b.solid.reset();
   btCollisionShape* shape = nullptr;
-  if (b.solids.size() == 1 && at_origin(b.solids[0]->local)) {
+  if (b.solids.size() == 1 && at_origin(b.solids[0]->local) && b.solids[0]->c->kind() == collider_kind::box) {
     shape = b.solids[0]->shape.get();
   } else if (!b.solids.empty()) {
     b.solid = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
@@ -529,7 +542,7 @@ void backend::build_body(body_slot& b) {
   float mass = (b.kinematic || !(rb.mass > 0) || !std::isfinite(rb.mass)) ? 0.0f : rb.mass;
   btVector3 inertia(0, 0, 0);
   if (mass > 0) {
-    if (!b.solids.empty()) shape->calculateLocalInertia(mass, inertia);
+    if (!b.solids.empty()) inertia = box_inertia_of(*shape, mass);
     else inertia = btVector3(1, 1, 1) * (0.1f * mass);
     if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
   }
