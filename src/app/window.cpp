@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -384,6 +385,15 @@ int play_window(const play_options& opt, std::ostream& err) {
     w->trace().clear_sinks();
     return no_display;
   }
+  // With DISPLAY set but no server behind it, SDL falls back to a driver that shows nothing
+  // ("offscreen", "dummy"): a window nobody sees, running for ever. Only a driver asked for by
+  // name (SDL_VIDEODRIVER) is taken as meant.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !std::getenv("SDL_VIDEODRIVER") &&
+                                                           (std::string_view(driver) == "offscreen" ||
+                                                            std::string_view(driver) == "dummy")) {
+    w->trace().clear_sinks();
+    return no_display;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -395,6 +405,8 @@ int play_window(const play_options& opt, std::ostream& err) {
     return no_display;
   }
   SDL_GL_MakeCurrent(s.window, s.gl);
+  // A player at a window: link buttons open their address through the desktop opener.
+  w->flow().platform().set_headless(false);
   SDL_GL_SetSwapInterval(1);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
