@@ -11,11 +11,13 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_version.h"
+#include "app/output_file.h"
 #include "app/replay.h"
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
 #include "app/window.h"
+#include "platform/core/text.h"
 #include "platform/level/registry.h"
 
 namespace app {
@@ -96,7 +98,9 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   std::int64_t frames = 0;
   auto* run = cli.add_subcommand("run", "run a level headless");
   run->add_option("LEVEL", ro.level, "level file (JSON)")->required();
-  run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  auto* script_opt = run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  run->add_flag("--random-input", ro.random_input, "input from a random player seeded by --seed: keys, mouse, clicks (soak runs)")
+      ->excludes(script_opt);
   auto* sec_opt = run->add_option("--seconds", seconds, "seconds of game time to run (default 10, or the script's end line)");
   auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
   sec_opt->excludes(frames_opt);
@@ -107,6 +111,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
   run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
   run->add_option("--settings", ro.settings, "persistent settings file");
+  const char* root_help = "folder tree the level set lies in: includes stay inside it (default: the level's folder)";
+  run->add_option("--root", ro.root, root_help);
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
   run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
       ->check(CLI::PositiveNumber);
@@ -130,6 +136,8 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   std::string check_level;
   auto* check = cli.add_subcommand("check", "validate a level and print every fault");
   check->add_option("LEVEL", check_level, "level file (JSON)")->required();
+  std::string check_root;
+  check->add_option("--root", check_root, root_help);
 
   std::vector<std::string> type_names;
   auto* types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
@@ -142,6 +150,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
   play->add_option("--seed", play_seed, "seed of the world's random source, 0 or more (default 1)");
   play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
   play->add_option("--settings", po.settings, "persistent settings file");
+  play->add_option("--root", po.root, root_help);
 
   try {
     cli.parse(argc, argv);
@@ -155,27 +164,31 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     out << "sandbox " << version() << '\n';
     return exit_ok;
   } catch (const CLI::ParseError& e) {
-    err << "sandbox: " << parse_error_text(cli, e) << "\n" << "Run with --help for more information.\n";
+    err << "sandbox: " << engine::printable(parse_error_text(cli, e)) << "\n" << "Run with --help for more information.\n";
     return exit_bad_input;
   }
   for (auto [opt, text, seed] : {std::tuple{run, &run_seed, &ro.seed}, std::tuple{play, &play_seed, &po.seed}}) {
     if (!*opt || text->empty()) continue;
     auto v = parse_seed(*text);
     if (!v) {
+      // 2^64 and beyond are refused too, not clamped.
       err << "sandbox " << opt->get_name() << ": --seed must be 0 or more"
-          << ((*text)[0] == '-' ? std::string() : " (a whole number), got \"" + *text + "\"") << '\n';
+          << ((*text)[0] == '-' ? std::string()
+                                : " (a whole number up to 18446744073709551615), got \"" + engine::printable(*text) + "\"")
+          << '\n';
       return exit_bad_input;
     }
     *seed = *v;
   }
   ro.progress = isatty(STDERR_FILENO) == 1;
 
-  try {
+  auto run_command = [&]() -> int {
     if (*run) {
       if (!dt_text.empty()) {
         auto dt = parse_seconds(dt_text);
         if (!dt) {
-          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \"" << dt_text << "\"\n";
+          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
+              << engine::printable(dt_text) << "\"\n";
           return exit_bad_input;
         }
         ro.dt = *dt;
@@ -184,7 +197,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       if (*frames_opt) ro.frames = frames;
       return run_headless(ro, out, err);
     }
-    if (*check) return check_level_file(check_level, out, err);
+    if (*check) return check_level_file(check_level, out, err, check_root);
     if (*replay) return run_replay(rp, out, err);
     if (*tour) {
       to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
@@ -193,7 +206,7 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     if (*types) {
       std::string unknown;
       if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
-      err << "sandbox types: no component type \"" << unknown << "\""
+      err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
           << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
       return exit_bad_input;
     }
@@ -206,10 +219,25 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
       return rc;
     }
     return main_job(source_dir, headless, out, err);
+  };
+
+  int rc = exit_ok;
+  try {
+    rc = run_command();
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the user named that the system refuses (too long, a loop of links): bad input.
+    err << "sandbox: " << engine::printable(e.what()) << '\n';
+    rc = exit_bad_input;
   } catch (const std::exception& e) {
-    err << "sandbox: internal failure: " << e.what() << '\n';
-    return exit_internal;
+    err << "sandbox: internal failure: " << engine::printable(e.what()) << '\n';
+    rc = exit_internal;
   }
+  // Output that did not reach its file (a full device) is a failure, whatever the command did.
+  if (!out.flush()) {
+    err << "sandbox: writing the standard output failed: " << write_failure(out) << '\n';
+    if (rc == exit_ok) rc = exit_internal;
+  }
+  return rc;
 }
 
 }  // namespace app

@@ -191,7 +191,10 @@ struct canvas {
       ymin = std::min(ymin, p.second);
       ymax = std::max(ymax, p.second);
     }
-    int y0 = std::max(0, static_cast<int>(std::floor(ymin))), y1 = std::min(img.height - 1, static_cast<int>(std::ceil(ymax)));
+    if (!(ymin <= ymax)) return;
+    // Clamped in floating point before the conversion: a huge shape's corners lie far off the canvas.
+    int y0 = static_cast<int>(std::clamp(std::floor(ymin), 0.0f, static_cast<float>(img.height)));
+    int y1 = static_cast<int>(std::clamp(std::ceil(ymax), -1.0f, static_cast<float>(img.height - 1)));
     std::vector<float> xs;
     for (int y = y0; y <= y1; ++y) {
       float sy = static_cast<float>(y) + 0.5f;
@@ -203,22 +206,47 @@ struct canvas {
       }
       std::sort(xs.begin(), xs.end());
       for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        int xa = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5f)));
-        int xb = std::min(img.width - 1, static_cast<int>(std::floor(xs[i + 1] - 0.5f)));
+        if (!(xs[i] <= xs[i + 1])) continue;
+        int xa = static_cast<int>(std::clamp(std::ceil(xs[i] - 0.5f), 0.0f, static_cast<float>(img.width)));
+        int xb = static_cast<int>(std::clamp(std::floor(xs[i + 1] - 0.5f), -1.0f, static_cast<float>(img.width - 1)));
         for (int x = xa; x <= xb; ++x) blend(x, y, c, a);
       }
     }
   }
   void line(pt a, pt b, rgb c, float alpha = 1) {
+    if (!clip(a, b)) return;
     float dx = b.first - a.first, dy = b.second - a.second;
-    int n = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-    n = std::clamp(n, 1, 8192);
+    int n = static_cast<int>(std::clamp(std::ceil(std::max(std::fabs(dx), std::fabs(dy))), 1.0f, 8192.0f));
     for (int i = 0; i <= n; ++i) {
       float s = static_cast<float>(i) / static_cast<float>(n);
       blend(static_cast<int>(std::floor(a.first + dx * s)), static_cast<int>(std::floor(a.second + dy * s)), c, alpha);
     }
   }
+  /// Cuts the segment to the canvas and a pixel around it (Liang-Barsky); false when none of it is on.
+  bool clip(pt& a, pt& b) const {
+    if (!finite(a) || !finite(b)) return false;
+    const double lo_x = -1, hi_x = img.width + 1, lo_y = -1, hi_y = img.height + 1;
+    const double ax = a.first, ay = a.second, dx = double(b.first) - ax, dy = double(b.second) - ay;
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    if (!edge(-dx, ax - lo_x) || !edge(dx, hi_x - ax) || !edge(-dy, ay - lo_y) || !edge(dy, hi_y - ay)) return false;
+    a = {static_cast<float>(ax + t0 * dx), static_cast<float>(ay + t0 * dy)};
+    b = {static_cast<float>(ax + t1 * dx), static_cast<float>(ay + t1 * dy)};
+    return true;
+  }
   void disc(pt c, float r, rgb color) {
+    if (!finite(c) || !(r >= 0 && r < 1e4f)) return;
     for (int y = static_cast<int>(std::floor(c.second - r)); y <= static_cast<int>(std::ceil(c.second + r)); ++y)
       for (int x = static_cast<int>(std::floor(c.first - r)); x <= static_cast<int>(std::ceil(c.first + r)); ++x) {
         float dx = static_cast<float>(x) + 0.5f - c.first, dy = static_cast<float>(y) + 0.5f - c.second;
@@ -331,16 +359,20 @@ image render_screen(const picture_scene& scene) {
 image render_picture(const picture_scene& scene, int max_side) {
   if (scene.shapes.empty() && scene.markers.empty()) return render_screen(scene);
   max_side = std::clamp(max_side, 64, 8192);
-  float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
-  auto grow = [&](float x, float z) {
+  // The fit is worked out in double: a scene may hold an object at x = 3e9 or a collider 3e38
+  // across, whose extents float cannot subtract or step through.
+  double x0 = 1e300, x1 = -1e300, z0 = 1e300, z1 = -1e300;
+  auto grow = [&](double x, double z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return;
     x0 = std::min(x0, x), x1 = std::max(x1, x), z0 = std::min(z0, z), z1 = std::max(z1, z);
   };
-  auto fit = [&](bool only_small, float full_area) {
-    x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+  auto fit = [&](bool only_small, double full_area) {
+    x0 = 1e300, x1 = -1e300, z0 = 1e300, z1 = -1e300;
     for (auto& s : scene.shapes) {
-      float sx0 = 1e30f, sx1 = -1e30f, sz0 = 1e30f, sz1 = -1e30f;
+      double sx0 = 1e300, sx1 = -1e300, sz0 = 1e300, sz1 = -1e300;
       for (auto& p : s.points)
-        sx0 = std::min(sx0, p.first), sx1 = std::max(sx1, p.first), sz0 = std::min(sz0, p.second), sz1 = std::max(sz1, p.second);
+        sx0 = std::min<double>(sx0, p.first), sx1 = std::max<double>(sx1, p.first),
+        sz0 = std::min<double>(sz0, p.second), sz1 = std::max<double>(sz1, p.second);
       if (only_small && (sx1 - sx0) * (sz1 - sz0) > full_area / 4) continue;
       for (auto& p : s.points) grow(p.first, p.second);
     }
@@ -351,27 +383,28 @@ image render_picture(const picture_scene& scene, int max_side) {
   // A ground much larger than everything on it would shrink the scene to a speck: fit what stands
   // on it instead, and let the ground run off the edges.
   if (x0 <= x1) {
-    float full_w = x1 - x0, full_h = z1 - z0;
-    float fx0 = x0, fx1 = x1, fz0 = z0, fz1 = z1;
+    double full_w = x1 - x0, full_h = z1 - z0;
+    double fx0 = x0, fx1 = x1, fz0 = z0, fz1 = z1;
     fit(true, full_w * full_h);
-    if (!(x0 <= x1) || std::max(x1 - x0, z1 - z0) > 0.5f * std::max(full_w, full_h)) x0 = fx0, x1 = fx1, z0 = fz0, z1 = fz1;
+    if (!(x0 <= x1) || std::max(x1 - x0, z1 - z0) > 0.5 * std::max(full_w, full_h)) x0 = fx0, x1 = fx1, z0 = fz0, z1 = fz1;
   }
   if (!(x0 <= x1)) x0 = -10, x1 = 10, z0 = -10, z1 = 10;
   // At least 4 m across, and a margin around.
-  float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
-  float half_w = std::max((x1 - x0) / 2, 2.0f) * 1.08f + 0.5f, half_h = std::max((z1 - z0) / 2, 2.0f) * 1.08f + 0.5f;
-  float span = std::max(half_w, half_h) * 2;
-  float scale = static_cast<float>(max_side) / span;  // pixels per metre
+  const double cx = x0 / 2 + x1 / 2, cz = z0 / 2 + z1 / 2;
+  const double half_w = std::max((x1 - x0) / 2, 2.0) * 1.08 + 0.5, half_h = std::max((z1 - z0) / 2, 2.0) * 1.08 + 0.5;
+  const double span = std::max(half_w, half_h) * 2;
+  const double scale = max_side / span;  // pixels per metre
   image img;
-  img.width = std::max(64, static_cast<int>(std::ceil(half_w * 2 * scale)));
-  img.height = std::max(64, static_cast<int>(std::ceil(half_h * 2 * scale)));
-  img.width = std::min(img.width, max_side);
-  img.height = std::min(img.height, max_side);
+  img.width = static_cast<int>(std::clamp(std::ceil(half_w * 2 * scale), 64.0, static_cast<double>(max_side)));
+  img.height = static_cast<int>(std::clamp(std::ceil(half_h * 2 * scale), 64.0, static_cast<double>(max_side)));
   img.pixels.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3, 0);
   for (std::size_t i = 0; i < img.pixels.size(); i += 3) img.pixels[i] = 28, img.pixels[i + 1] = 30, img.pixels[i + 2] = 34;
   canvas cv{img};
-  auto to_px = [&](float x, float z) -> pt {
-    return {(x - cx) * scale + static_cast<float>(img.width) / 2, static_cast<float>(img.height) / 2 - (z - cz) * scale};
+  auto to_px = [&](double x, double z) -> pt {
+    // Far off the canvas is far enough: float keeps its sums finite.
+    auto px = std::clamp((x - cx) * scale + img.width / 2.0, -1e7, 1e7);
+    auto pz = std::clamp(img.height / 2.0 - (z - cz) * scale, -1e7, 1e7);
+    return {static_cast<float>(px), static_cast<float>(pz)};
   };
 
   std::vector<const footprint*> order;
@@ -385,13 +418,21 @@ image render_picture(const picture_scene& scene, int max_side) {
     cv.outline(px, s->outline_only ? s->color : darker(s->color));
   }
 
-  // Grid: 1 m lines when they are far enough apart, else 10 m; the axes brighter.
-  float step = scale >= 12 ? 1.0f : scale >= 1.2f ? 10.0f : 100.0f;
+  // Grid: lines at a power of ten of metres at least 12 pixels apart (1 m, 10 m, ...); the axes
+  // brighter. Counted, not stepped: at most a few hundred lines whatever the scene's size.
+  double step = 1;
+  while (step * scale < 12) step *= 10;
   rgb grid{20, 22, 26}, axis{235, 235, 240};
-  for (float gx = std::floor((cx - half_w) / step) * step; gx <= cx + half_w; gx += step)
-    cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), std::fabs(gx) < step / 2 ? axis : grid, 0.35f);
-  for (float gz = std::floor((cz - half_h) / step) * step; gz <= cz + half_h; gz += step)
-    cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), std::fabs(gz) < step / 2 ? axis : grid, 0.35f);
+  auto grid_lines = [&](double centre, double half, auto draw) {
+    const double first = std::floor((centre - half) / step);
+    const double count = std::min(std::floor((centre + half) / step) - first, 1000.0);
+    for (double i = 0; i <= count; ++i) {
+      const double g = (first + i) * step;
+      draw(g, std::fabs(g) < step / 2 ? axis : grid);
+    }
+  };
+  grid_lines(cx, half_w, [&](double gx, rgb c) { cv.line(to_px(gx, cz - half_h), to_px(gx, cz + half_h), c, 0.35f); });
+  grid_lines(cz, half_h, [&](double gz, rgb c) { cv.line(to_px(cx - half_w, gz), to_px(cx + half_w, gz), c, 0.35f); });
 
   // The nav mesh's outline over the ground, under what moves.
   for (auto& e : scene.nav_edges) cv.line(to_px(e[0].first, e[0].second), to_px(e[1].first, e[1].second), {90, 255, 140}, 0.8f);
@@ -407,7 +448,7 @@ image render_picture(const picture_scene& scene, int max_side) {
   }
   for (auto& b : ov.blasts) {
     pt c = to_px(b.x, b.z);
-    float r = std::max(3.0f, b.radius * scale);
+    float r = static_cast<float>(std::clamp(b.radius * scale, 3.0, 1e6));
     std::vector<pt> ring;
     for (int i = 0; i < 48; ++i) {
       float a = 2 * pi * static_cast<float>(i) / 48;
@@ -429,7 +470,7 @@ image render_picture(const picture_scene& scene, int max_side) {
   }
   for (auto& m : scene.markers) {
     pt c = to_px(m.x, m.z);
-    float r = std::max(5.0f, 0.4f * scale);
+    float r = static_cast<float>(std::max(5.0, 0.4 * scale));
     pt fwd{m.dx, -m.dz}, side{m.dz, m.dx};
     if (m.player) {
       std::vector<pt> disc, ring;
@@ -509,7 +550,7 @@ image render_picture(const picture_scene& scene, int max_side) {
     for (std::size_t i = 0; i < hud.size(); ++i) cv.text(x + 5, top + 5 + static_cast<int>(i) * 12, hud[i], {240, 240, 240}, 1);
   }
   char note[64];
-  std::snprintf(note, sizeof note, "grid %g m, +x right, +z up", static_cast<double>(step));
+  std::snprintf(note, sizeof note, "grid %g m, +x right, +z up", step);
   cv.text(8, img.height - 14, note, {200, 200, 200}, 1);
   return img;
 }

@@ -1,21 +1,27 @@
 #include "app/runner.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
 
+#include "app/output_file.h"
 #include "app/picture.h"
 #include "app/state_hash.h"
 #include "app/scene_pictures.h"
+#include "app/stop_signals.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
+#include "platform/core/text.h"
 #include "platform/flow/flow_services.h"
+#include "platform/flow/ui_button.h"
+#include "platform/input/random_input.h"
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
@@ -26,6 +32,18 @@ namespace app {
 
 namespace {
 const char* level_names[] = {"info", "warning", "error"};
+
+/// Paths of the active, interactable buttons on the screen: what a random player may click.
+std::vector<std::string> clickable_paths(const engine::world& w) {
+  std::vector<std::string> out;
+  std::function<void(const engine::game_object&)> walk = [&](const engine::game_object& o) {
+    if (!o.active_in_hierarchy()) return;
+    if (auto* b = o.get_component<engine::ui_button>(); b && b->interactable && b->enabled()) out.push_back(o.path());
+    for (auto* c : o.children()) walk(*c);
+  };
+  for (auto* r : w.roots()) walk(*r);
+  return out;
+}
 
 std::int64_t frames_for(double seconds, double dt) {
   double n = std::ceil(seconds / dt - 1e-9);
@@ -57,40 +75,50 @@ std::optional<double> parse_seconds(const std::string& text) {
   return *a / *b;
 }
 
-void load_into(engine::world& w, const std::string& level) {
-  if (!std::filesystem::is_regular_file(level)) throw input_error(level + ": no such level file");
+std::string level_file_problem(const std::string& level) {
+  std::error_code ec;
+  auto st = std::filesystem::status(level, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return level + ": cannot open the level file (" + ec.message() + ")";
+  if (!std::filesystem::exists(st)) return level + ": no such level file";
+  if (!std::filesystem::is_regular_file(st)) return level + ": not a level file (not a regular file)";
+  return {};
+}
+
+void load_into(engine::world& w, const std::string& level, const std::string& root) {
+  if (auto why = level_file_problem(level); !why.empty()) throw input_error(engine::printable(why));
   // Check first, so that every fault is named; then open it as the first scene, which reads the
   // scene table beside it and names the scene.
-  auto result = engine::check_level(w.registry(), level);
+  auto result = engine::check_level(w.registry(), level, root);
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
-    for (auto& f : result.faults) msg += f.text() + "\n";
-    if (result.faults.empty()) msg = level + ": the level did not load\n";
+    for (auto& f : result.faults) msg += engine::printable(f.text()) + "\n";
+    if (result.faults.empty()) msg = engine::printable(level) + ": the level did not load\n";
     msg.pop_back();
     throw input_error(msg);
   }
-  if (!w.flow().scenes().open_first(level)) throw std::runtime_error(level + ": passed the check but did not load");
+  if (!w.flow().scenes().open_first(level, root)) throw std::runtime_error(level + ": passed the check but did not load");
   const auto& s = w.settings();
   w.time().set_fixed_delta_time(s.fixed_delta_time);
   w.time().set_maximum_delta_time(s.maximum_delta_time);
 }
 
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err) {
-  if (!std::filesystem::is_regular_file(level)) {
-    err << level << ": no such level file\n";
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root) {
+  if (auto why = level_file_problem(level); !why.empty()) {
+    err << engine::printable(why) << '\n';
     return exit_bad_input;
   }
-  auto result = engine::check_level(full_registry(), level);
-  for (auto& f : result.faults) out << f.text() << '\n';
+  auto result = engine::check_level(full_registry(), level, root);
+  for (auto& f : result.faults) out << engine::printable(f.text()) << '\n';
   if (result.ok && result.faults.empty()) {
-    out << level << ": ok\n";
+    out << engine::printable(level) << ": ok\n";
     return exit_ok;
   }
-  if (result.faults.empty()) out << level << ": the level did not pass the check\n";
+  if (result.faults.empty()) out << engine::printable(level) << ": the level did not pass the check\n";
   return exit_bad_input;
 }
 
 run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
+  stop_signals signals;
   const auto wall_start = std::chrono::steady_clock::now();
   // Below a tenth of a millisecond the step rounds away in single precision time.
   if (!(opt.dt >= 1e-4) || opt.dt > 10) {
@@ -101,6 +129,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.seconds && (!std::isfinite(*opt.seconds) || *opt.seconds < 0))
     throw input_error("--seconds must be a number of at least 0");
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
+  if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
   if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 
   std::optional<engine::input_script> script;
@@ -108,7 +137,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     try {
       script = engine::load_input_script(*opt.script);
     } catch (const engine::script_error& e) {
-      throw input_error(e.what());
+      throw input_error(engine::printable(e.what()));
     }
   }
 
@@ -124,7 +153,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     try {
       paths.push_back(parse_watch(wtext));
     } catch (const watch_error& e) {
-      throw input_error(e.what());
+      throw input_error(engine::printable(e.what()));
     }
   }
 
@@ -139,73 +168,95 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
   }
 
-  std::unique_ptr<std::ofstream> trace_out;
+  std::unique_ptr<output_file> trace_out;
   if (opt.trace_file && !trace_to_out) {
     std::filesystem::path p(*opt.trace_file);
-    if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path()))
-      throw input_error("--trace " + *opt.trace_file + ": the folder " + p.parent_path().string() + " does not exist");
-    trace_out = std::make_unique<std::ofstream>(p, std::ios::binary | std::ios::trunc);
-    if (!*trace_out) throw input_error("--trace " + *opt.trace_file + ": cannot write the file");
+    std::error_code ec;
+    if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
+      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": the folder " +
+                        engine::printable(p.parent_path().string()) + " does not exist");
+    trace_out = std::make_unique<output_file>();
+    if (!trace_out->open(*opt.trace_file))
+      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": cannot write the file (" +
+                        trace_out->error() + ")");
   }
   if (opt.picture) {
     std::filesystem::path p(*opt.picture);
     std::error_code ec;
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    if (ec) throw input_error("--picture " + *opt.picture + ": cannot make the folder " + p.parent_path().string() +
-                              " (" + ec.message() + ")");
+    if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
+                              engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
   }
 
   std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
   engine::world w(full_registry(), opt.seed);
   w.set_log_sink([&err](engine::log_level l, std::string_view m) {
-    err << "[" << level_names[static_cast<int>(l)] << "] " << m << '\n';
+    err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
   });
   if (opt.readable_log) {
     // The header first, before anything the level does as it loads.
-    out << "Level " << opt.level << ", " << frames << " frames of " << opt.dt << " s, seed " << opt.seed
-        << (opt.script ? ", script " + *opt.script : std::string()) << "\n";
-    if (opt.picture) out << "Picture: " << *opt.picture << " (at the end)\n";
+    out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
+        << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string())
+        << (opt.random_input ? ", random input" : "") << "\n";
+    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
     words = std::make_unique<readable_log>(out);
     w.trace().add_sink([&words](std::string_view l) { words->line(l); });
   }
-  if (trace_out || trace_to_out) {
-    std::ostream* f = trace_out ? static_cast<std::ostream*>(trace_out.get()) : &out;
-    w.trace().add_sink([f](std::string_view l) {
-      f->write(l.data(), static_cast<std::streamsize>(l.size()));
-      f->put('\n');
+  if (trace_out) {
+    auto* f = trace_out.get();
+    w.trace().add_sink([f](std::string_view l) { f->line(l); });
+  } else if (trace_to_out) {
+    w.trace().add_sink([&out](std::string_view l) {
+      out.write(l.data(), static_cast<std::streamsize>(l.size()));
+      out.put('\n');
     });
   }
+  // Output that can no longer be written ends the run at once, with the reason.
+  auto check_output = [&] {
+    if (trace_out && !trace_out->error().empty())
+      throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
+                         trace_out->error());
+    if ((words || trace_to_out) && !out)
+      throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
+  };
   scene_pictures* pictures = nullptr;
   if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
 
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
   if (opt.settings) w.flow().open_settings(*opt.settings);
-  load_into(w, opt.level);
+  load_into(w, opt.level, opt.root.value_or(std::string()));
 
   std::unique_ptr<watcher> watch;
   if (!paths.empty()) {
     try {
       watch = std::make_unique<watcher>(w, std::move(paths));
-      for (auto& n : watch->notes()) err << "[warning] " << n << '\n';
+      for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
     } catch (const watch_error& e) {
-      throw input_error(e.what());
+      throw input_error(engine::printable(e.what()));
     }
   }
 
-  std::unique_ptr<engine::script_source> source;
+  std::unique_ptr<engine::input_source> source;
   if (script) {
     source = std::make_unique<engine::script_source>(std::move(*script));
-    w.set_input_source(source.get());
+  } else if (opt.random_input) {
+    source = std::make_unique<engine::random_input_source>(opt.seed, [&w] { return clickable_paths(w); });
   }
+  if (source) w.set_input_source(source.get());
 
   const float dt = static_cast<float>(opt.dt);
+  run_result result;
+  stop_signals::defer(true);
   using clock = std::chrono::steady_clock;
   auto next_progress = wall_start + std::chrono::seconds(2);
   bool progress_shown = false;
   for (std::int64_t i = 0; i < frames; ++i) {
+    if ((result.stopped_by = stop_signals::received()) != 0) break;
     w.frame(dt);
     if (watch) watch->emit();
+    if (words || trace_to_out) out.flush();
+    check_output();
     if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
       w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
     if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
@@ -223,22 +274,28 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
       }
     }
   }
+  stop_signals::defer(false);
   if (progress_shown) err << "\r\033[K" << std::flush;
   w.set_input_source(nullptr);
 
-  run_result result;
-  result.frames = frames;
+  result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();
   if (trace_out) {
     trace_out->flush();
-    if (!*trace_out) throw std::runtime_error("writing the trace " + *opt.trace_file + " failed");
+    check_output();
     result.files.push_back(*opt.trace_file);
   }
   if (trace_to_out) out.flush();
+  if (result.stopped_by != 0) {
+    err << "sandbox: stopped by " << stop_signals::name(result.stopped_by) << " after frame " << w.time().frame_count()
+        << (trace_out || trace_to_out ? "; the trace holds every frame until then" : "") << '\n';
+    w.trace().clear_sinks();
+    return result;
+  }
   // A watched path that no scene of the run ever had is a typo, not an object still to come.
   if (watch && !watch->never_found().empty()) {
     std::string msg;
-    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + n;
+    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + engine::printable(n);
     throw input_error(msg);
   }
   if (pictures) {
@@ -252,7 +309,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     try {
       write_picture(w, *opt.picture);
     } catch (const std::runtime_error& e) {
-      throw input_error(std::string("--picture: ") + e.what());
+      throw input_error(std::string("--picture: ") + engine::printable(e.what()));
     }
     result.files.push_back(*opt.picture);
   }
@@ -262,9 +319,11 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
       for (auto& f : pictures->written()) out << ' ' << f;
       out << '\n';
     }
-    if (opt.picture) out << "Picture: " << *opt.picture << "\n";
+    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << "\n";
+    out.flush();
   }
   if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
+  check_output();
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
@@ -284,12 +343,19 @@ int run_headless(const run_options& opt, std::ostream& out, std::ostream& err) {
   try {
     run_result r = run_level(opt, out, err);
     if (!opt.quiet) err << "sandbox run: " << run_summary(r) << '\n';
-    return exit_ok;
+    return r.stopped_by ? 128 + r.stopped_by : exit_ok;
   } catch (const input_error& e) {
     err << e.what() << '\n';
     return exit_bad_input;
+  } catch (const output_error& e) {
+    err << e.what() << '\n';
+    return exit_internal;
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A path the user named that the system refuses (too long, a loop of links): bad input.
+    err << "sandbox: " << engine::printable(e.what()) << '\n';
+    return exit_bad_input;
   } catch (const std::exception& e) {
-    err << "sandbox: internal failure: " << e.what() << '\n';
+    err << "sandbox: internal failure: " << engine::printable(e.what()) << '\n';
     return exit_internal;
   }
 }

@@ -17,10 +17,18 @@ class world;
 namespace app {
 
 /// Exit codes of the program.
+/// exit_internal also stands for output that could not be written (the message says which).
 enum exit_code : int { exit_ok = 0, exit_internal = 1, exit_bad_input = 2, exit_diverged = 3 };
 
 /// Bad arguments, level, script or watch: the run does not start (exit 2).
 class input_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Output the program cannot write (a full device, a closed pipe): the run stops (exit 1) and the
+/// message names what and why.
+class output_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -39,8 +47,12 @@ struct run_options {
   std::vector<std::string> watches;
   std::optional<std::string> picture;
   std::optional<std::string> settings;
+  /// The level set's folder tree (includes stay in it); default: the level's folder.
+  std::optional<std::string> root;
   /// Tell what happens in words on `out`.
   bool readable_log = false;
+  /// Input from a seeded random player (keys, mouse, clicks) instead of a script: soak runs.
+  bool random_input = false;
   /// A `hash` trace event with the state hash every this many frames (0: none).
   std::int64_t hash_every = 0;
   /// The state hash at the end of the run on `out`, as `hash: <16 hex digits>`.
@@ -64,6 +76,8 @@ struct run_result {
   double wall_seconds = 0;
   /// Files written (trace, pictures), in order.
   std::vector<std::string> files;
+  /// SIGINT or SIGTERM that ended the run before its last frame; 0 when it ran to the end.
+  int stopped_by = 0;
 };
 
 /// Runs headless and returns what the run did; throws input_error on bad input and
@@ -77,14 +91,16 @@ std::optional<double> parse_seconds(const std::string& text);
 std::string run_summary(const run_result& r);
 
 /// Runs headless. Messages about bad input go to `err`, and, unless quiet, the closing line of the
-/// run (run_summary); returns an exit code.
+/// run (run_summary); returns an exit code. SIGINT or SIGTERM ends the run after the frame in
+/// progress, with the trace whole (exit 128 + the signal).
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
 /// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err);
+/// Includes must lie in the folder tree of `root` (empty: the level's folder).
+int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root = {});
 
 /// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
 /// Throws input_error listing every fault.
-void load_into(engine::world& w, const std::string& level);
+void load_into(engine::world& w, const std::string& level, const std::string& root = {});
 
 }  // namespace app

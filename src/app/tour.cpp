@@ -160,9 +160,13 @@ int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
       frames += res.frames;
       simulated += res.simulated_seconds;
       for (auto& f : res.files) pictures.push_back(f);
+      if (res.stopped_by) return 128 + res.stopped_by;
     } catch (const input_error& e) {
       err << "sandbox tour: leg " << leg.name << ": " << e.what() << '\n';
       return exit_bad_input;
+    } catch (const output_error& e) {
+      err << "sandbox tour: leg " << leg.name << ": " << e.what() << '\n';
+      return exit_internal;
     } catch (const std::exception& e) {
       err << "sandbox tour: leg " << leg.name << ": internal failure: " << e.what() << '\n';
       return exit_internal;

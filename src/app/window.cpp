@@ -381,7 +381,7 @@ int play_window(const play_options& opt, std::ostream& err) {
   });
   try {
     w->flow().open_settings(opt.settings.value_or(std::string()));
-    load_into(*w, opt.level);
+    load_into(*w, opt.level, opt.root.value_or(std::string()));
   } catch (const input_error& e) {
     err << e.what() << '\n';
     w->trace().clear_sinks();

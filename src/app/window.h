@@ -13,6 +13,7 @@ struct play_options {
   std::uint64_t seed = 1;
   std::optional<std::string> trace_file;
   std::optional<std::string> settings;
+  std::optional<std::string> root;
 };
 
 /// The exit code play_window() returns when no window can be opened (no display).

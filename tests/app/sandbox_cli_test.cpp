@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +40,10 @@ fs::path scratch(const std::string& name) {
   return dir / name;
 }
 
-/// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given.
-result sandbox(std::vector<std::string> args, const fs::path& cwd = {}) {
-  fs::path out = scratch("stdout.txt"), err = scratch("stderr.txt");
+/// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given, the
+/// standard output into `out_file` when one is named (/dev/full, say).
+result sandbox(std::vector<std::string> args, const fs::path& cwd = {}, const std::string& out_file = "") {
+  fs::path out = out_file.empty() ? scratch("stdout.txt") : fs::path(out_file), err = scratch("stderr.txt");
   std::vector<char*> argv;
   std::string bin = SANDBOX_BINARY;
   argv.push_back(bin.data());
@@ -60,7 +63,7 @@ result sandbox(std::vector<std::string> args, const fs::path& cwd = {}) {
   result r;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
-  r.out = slurp(out);
+  if (out_file.empty()) r.out = slurp(out);
   r.err = slurp(err);
   return r;
 }
@@ -189,6 +192,13 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
        "position is a list: below it come positions (0, 1, ...), not \"x\""},
       {{"run", "tests/levels/app_basic.json", "--frames", "1", "--trace", "no/such/folder/t.jsonl"}, "does not exist"},
       {{"types", "dor"}, "no component type \"dor\" (nearest known: \"door\")"},
+      {{"run", "tests/levels/app_basic.json", "--seed", "18446744073709551616"},
+       "--seed must be 0 or more (a whole number up to 18446744073709551615), got \"18446744073709551616\""},
+      {{"play", "tests/levels/app_basic.json", "--seed", "1e3"}, "--seed must be 0 or more (a whole number up to"},
+      {{"check", "tests/levels/" + std::string(5000, 'a') + ".json"}, "(File name too long)"},
+      {{"run", "tests/levels/app_basic.json", "--random-input", "--script", "tests/levels/app_walk.script"}, "excludes"},
+      {{"run", "tests/levels/app_basic.json", "--script", "/dev/zero"},
+       "cannot open script /dev/zero: not a regular file (a character device)"},
   };
   for (auto& c : cases) {
     std::string joined;
@@ -365,6 +375,103 @@ TEST(SandboxProgram, BrokenTourFilesNameTheLegAndKey) {
     EXPECT_EQ(r.code, 2) << text;
     EXPECT_NE(r.err.find(message), std::string::npos) << text << "\n" << r.err;
   }
+}
+
+TEST(SandboxProgram, ScriptsAreReadFromRegularFilesOfBoundedSize) {
+  fs::path fifo = scratch("input.fifo");
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", fifo.string()});  // no writer: it used to wait
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("not a regular file (a FIFO)"), std::string::npos) << r.err;
+
+  fs::path big = scratch("big.script");
+  std::ofstream(big).close();
+  fs::resize_file(big, (16u << 20) + 1);
+  r = sandbox({"run", "tests/levels/app_basic.json", "--script", big.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("larger than 16777216 bytes"), std::string::npos) << r.err;
+}
+
+TEST(SandboxProgram, OutputThatCannotBeWrittenFailsWithItsReason) {
+  struct full {
+    std::vector<std::string> args;
+    bool stdout_full;
+    const char* says;
+  };
+  const std::vector<full> cases = {
+      {{"types"}, true, "writing the standard output failed: No space left on device"},
+      {{"check", "tests/levels/app_basic.json"}, true, "writing the standard output failed: No space left on device"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "30", "--log"}, true,
+       "writing the standard output failed: No space left on device"},
+      {{"run", "tests/levels/app_basic.json", "--frames", "30", "--trace", "/dev/full"}, false,
+       "writing the trace /dev/full failed: No space left on device"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto r = sandbox(c.args, {}, c.stdout_full ? "/dev/full" : "");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(SandboxProgram, SigintAndSigtermEndARunWithAWholeTraceAndNoTemporaryFiles) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    fs::path trace = scratch("stopped.jsonl"), settings = scratch("stopped_settings.json");
+    fs::remove(trace);
+    std::vector<std::string> args = {SANDBOX_BINARY, "run", "levels/start.json", "--seconds", "100000",
+                                     "--trace", trace.string(), "--settings", settings.string(),
+                                     "--watch", "Menu#transform.active"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Wait for the run to be well under way: more than one write of the trace.
+    for (int i = 0; i < 600; ++i) {
+      std::error_code ec;
+      if (fs::exists(trace) && fs::file_size(trace, ec) > (1u << 17)) break;
+      usleep(20000);
+    }
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending the run";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    const std::string text = slurp(trace);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NO_THROW(read_trace(trace));  // every line whole
+    for (auto& e : fs::directory_iterator(settings.parent_path()))
+      EXPECT_EQ(e.path().filename().string().find("stopped_settings.json.tmp-"), std::string::npos) << e.path();
+  }
+}
+
+TEST(SandboxProgram, WhatItPrintsEscapesControlCharactersAndTheTraceStaysJson) {
+  fs::path script = scratch("hostile.script");
+  std::ofstream(script, std::ios::binary) << "0.1 hold \x1b[31mred\x07\n";
+  auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", script.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("unknown key or button \"\\e[31mred\\x07\""), std::string::npos) << r.err;
+
+  // Bytes that are not UTF-8 reach the trace as U+FFFD: each line stays valid JSON.
+  std::ofstream(script, std::ios::binary) << "0.05 click @Menu\xff\xfe/b\n0.1 end\n";
+  fs::path trace = scratch("hostile.jsonl");
+  r = sandbox({"run", "tests/levels/app_basic.json", "--script", script.string(), "--trace", trace.string(), "--watch",
+               "pl\xc3yer#transform.position"});
+  EXPECT_EQ(r.code, 2) << r.err;  // no object has that name; the trace of the run is written all the same
+  EXPECT_NE(r.err.find("no object at path \"pl\\xc3yer\" in any scene"), std::string::npos) << r.err;
+  EXPECT_NO_THROW(read_trace(trace));
+  EXPECT_NE(slurp(trace).find("click on \\\"Menu\\ufffd\\ufffd/b\\\""), std::string::npos);  // the missed click's warning
 }
 
 }  // namespace

@@ -126,6 +126,27 @@ TEST(Picture, FootprintsFollowPoseAndFitTheView) {
   EXPECT_GT(app::render_picture({}, 128).width, 0);
 }
 
+TEST(Picture, FarAndHugeShapesGiveABoundedPicture) {
+  // An object at x = 3e9 (float could not step the grid there), one at 3e38 (its extent overflowed
+  // to infinity) and a collider 1e30 across: the picture comes out at its size, without hanging.
+  auto square = [](float x, float half) {
+    app::footprint f;
+    f.points = {{x - half, -half}, {x + half, -half}, {x + half, half}, {x - half, half}};
+    f.tag = "Untagged";
+    return f;
+  };
+  for (auto shapes : std::vector<std::vector<app::footprint>>{
+           {square(0, 1), square(3e9f, 1)}, {square(-3e38f, 1), square(3e38f, 1)}, {square(0, 1e30f), square(5, 1)}}) {
+    app::picture_scene scene;
+    scene.shapes = shapes;
+    auto img = app::render_picture(scene, 256);
+    EXPECT_GE(img.width, 64);
+    EXPECT_LE(img.width, 256);
+    EXPECT_LE(img.height, 256);
+    EXPECT_EQ(img.pixels.size(), static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+  }
+}
+
 TEST(Picture, ShowsWhatTheRunDidAndNamesTheObjects) {
   testing_support::test_world t;
   app::load_into(t.w, "tests/levels/app_basic.json");

@@ -114,7 +114,7 @@ TEST(SceneManager, LevelWithFaultsDoesNotReplaceTheScene) {
   EXPECT_TRUE(t.w.find("here"));
   EXPECT_TRUE(t.scene_names().empty());
   EXPECT_TRUE(t.logged("no_such_type"));
-  EXPECT_TRUE(t.logged("broken.json: not valid JSON"));
+  EXPECT_TRUE(t.logged("broken.json: JSON syntax error at line 1"));
 }
 
 TEST(SceneManager, SceneLoadedListenersEndWithTheirComponent) {
@@ -139,12 +139,15 @@ TEST(SceneManager, SceneTableReportsEachBadEntryAndKeepsTheGoodOnes) {
   fixture t;
   scratch_dir d;
   d.write("menu.json", R"({ "objects": [] })");
+  d.write("../outside.json", R"({ "objects": [] })");
+  fs::create_symlink("../outside.json", d.path / "linked.json");  // a link in the folder leading out of it
   auto table = d.write("scenes.json", R"({ "scenes": {
-      "Menu": "menu.json", "Missing": "nothing.json", "Outside": "../etc/passwd",
+      "Menu": "menu.json", "Missing": "nothing.json", "Outside": "../etc/passwd", "Linked": "linked.json",
       "Absolute": "/etc/passwd", "Number": 3, "Level_Menu": "menu.json" } })");
   EXPECT_TRUE(t.scenes().load_table(table));
   EXPECT_EQ(t.scenes().scene_names(), (std::vector<std::string>{"Level_Menu", "Menu"}));
   for (auto part : {"scenes.Missing: no level file", "scenes.Outside: \"../etc/passwd\" must be a relative path",
+                    "scenes.Linked: \"linked.json\" leads outside the table's folder (through a link)",
                     "scenes.Absolute:", "scenes.Number: expected a level file name"})
     EXPECT_TRUE(t.logged(part)) << part;
   // A level named twice is known by its first name in the table, not the first in sorted order.

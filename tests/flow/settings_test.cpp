@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "flow_fixture.h"
 
 namespace {
@@ -117,17 +119,77 @@ TEST(Settings, APathThatIsNoFileIsLeftAloneAndSettingsStayInMemory) {
   EXPECT_NE(r.lines[0].find("not a regular file"), std::string::npos);
 }
 
-TEST(Settings, ValuesOfOtherKindsAreSkippedWithAMessage) {
+TEST(Settings, ValuesAreWrittenBackExactlyAsReadAndOtherKindsAreKept) {
   scratch_dir d;
-  auto file = d.write("settings.json", R"({ "LevelName": "Game-1", "flag": true, "big": 99999999999, "list": [] })");
+  auto file = d.write("settings.json",
+                      R"({ "LevelName": "Game-1", "flag": true, "big": 99999999999, "list": [1, {"a": null}],
+                           "volume": 0.1, "huge": 18446744073709551615, "QVD_Mus": 0 })");
   reports r;
   persistent_settings s(r.sink());
   s.open(file);
   EXPECT_EQ(s.get_string("LevelName"), "Game-1");
-  EXPECT_EQ(s.values().size(), 2u);  // "big" is kept as a number
+  EXPECT_EQ(s.get_float("volume"), 0.1f);
+  EXPECT_EQ(s.get_int("big", -1), -1);  // beyond 32 bits: not read as anything else
+  EXPECT_EQ(s.get_float("big", -1), -1);
+  EXPECT_EQ(s.values().size(), 3u);
   ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_NE(r.lines[0].find("\"flag\""), std::string::npos);
-  EXPECT_NE(r.lines[0].find("\"list\""), std::string::npos);
+  for (auto* key : {"\"flag\"", "\"big\"", "\"list\"", "\"huge\""})
+    EXPECT_NE(r.lines[0].find(key), std::string::npos) << r.lines[0];
+  s.set_int("QVD_Mus", 1);  // a save writes every other value back unchanged
+  auto saved = nlohmann::json::parse(scratch_dir::read(file));
+  EXPECT_EQ(saved["big"].dump(), "99999999999");
+  EXPECT_EQ(saved["huge"].dump(), "18446744073709551615");
+  EXPECT_EQ(saved["volume"].dump(), "0.1");
+  EXPECT_EQ(saved["flag"], true);
+  EXPECT_EQ(saved["list"].dump(), R"([1,{"a":null}])");
+  EXPECT_EQ(saved["QVD_Mus"], 1);
+}
+
+TEST(Settings, AFileThatCannotBeReadOrHoldsAKeyTwiceIsNotLost) {
+  {
+    // A duplicate key is a broken file, reported as in levels and kept aside whole.
+    scratch_dir d;
+    const std::string text = R"({ "QVD_Mus": 1, "QVD_Mus": 0 })";
+    auto file = d.write("settings.json", text);
+    reports r;
+    persistent_settings s(r.sink());
+    s.open(file);
+    EXPECT_TRUE(s.values().empty());
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("duplicate key \"QVD_Mus\": a key may appear once in an object"), std::string::npos)
+        << r.lines[0];
+    EXPECT_EQ(scratch_dir::read(file.string() + ".broken"), text);
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  scratch_dir d;
+  auto file = d.write("settings.json", R"({ "LevelName": "Game-2" })");
+  fs::permissions(file, fs::perms::none);
+  reports r;
+  persistent_settings s(r.sink());
+  s.open(file);
+  EXPECT_TRUE(s.file().empty());  // not saved over
+  s.set_int("QVD_Mus", 1);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(scratch_dir::read(file), R"({ "LevelName": "Game-2" })");
+  EXPECT_FALSE(fs::exists(file.string() + ".broken"));
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("Permission denied; it is left as it is"), std::string::npos) << r.lines[0];
+}
+
+TEST(Settings, OpeningRemovesTemporaryFilesOfSavesThatWereCutShort) {
+  scratch_dir d;
+  auto file = d.write("settings.json", R"({ "QVD_Mus": 1 })");
+  // A process id that does not run: the highest the system can hand out, plus one.
+  const std::string dead = d.write("settings.json.tmp-99999999", "{ \"QVD").string();
+  const std::string alive = d.write("settings.json.tmp-" + std::to_string(::getppid()), "{").string();
+  const std::string other = d.write("other.json.tmp-99999999", "{").string();
+  reports r;
+  persistent_settings s(r.sink());
+  s.open(file);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));  // its process may still be saving
+  EXPECT_TRUE(fs::exists(other));  // not this file's
+  EXPECT_EQ(s.get_int("QVD_Mus"), 1);
 }
 
 TEST(Settings, DefaultFileFollowsXdgConfigHome) {

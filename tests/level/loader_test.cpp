@@ -261,21 +261,41 @@ TEST(Loader, IncludesMergeLayersAssetsTemplatesObjectsAndSettings) {
   EXPECT_EQ(w.settings().gravity, vec3(0, -5, 0));
 }
 
-// Children nested far deeper than any level needs (a generated or hostile file) are one fault, not a
-// stack overflow in any pass over the tree.
-TEST(Loader, ObjectsNestedTooDeepAreOneFault) {
-  const int depth = 50'000;
-  std::string text = R"({ "objects": [ )";
-  for (int i = 0; i < depth; ++i) text += R"({ "name": "n", "children": [ )";
-  text += R"({ "name": "leaf" })";
-  for (int i = 0; i < depth; ++i) text += " ] }";
-  text += " ] }";
-  loaded l(text);
-  EXPECT_FALSE(l.result.ok);
-  auto t = l.texts();
-  ASSERT_EQ(t.size(), 1u) << all_faults(l.result);
-  EXPECT_NE(t[0].find(": objects nest deeper than 200 levels"), std::string::npos) << t[0].substr(0, 200);
-  EXPECT_EQ(l.w.object_count(), 0u);
+// Children nested deeper than any level needs, and values nested far deeper still (a generated or
+// hostile file), are one fault each, not a stack overflow in any pass over the tree or value.
+TEST(Loader, ObjectsAndValuesNestedTooDeepAreOneFault) {
+  auto nested_objects = [](int depth) {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 0; i < depth; ++i) text += R"({ "name": "n", "children": [ )";
+    text += R"({ "name": "leaf" })";
+    for (int i = 0; i < depth; ++i) text += " ] }";
+    return text + " ] }";
+  };
+  auto nested_value = [](int depth, const char* open, const char* close) {
+    std::string text = R"({ "objects": [ { "name": "crate", "components": [ { "type": "text_mesh", "text": )";
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text + " } ] } ] }";
+  };
+  struct deep {
+    std::string text;
+    const char* says;
+  };
+  const std::vector<deep> cases = {
+      {nested_objects(210), ": objects nest deeper than 200 levels"},
+      {nested_objects(50'000), "t.json: values nest deeper than 450 levels (in objects/n/children/n/children/n/...)"},
+      {nested_value(100'000, "[", "]"), "values nest deeper than 450 levels (in objects/crate/components/text_mesh/text/0/...)"},
+      {nested_value(5'000, R"({"a": )", "}"), "values nest deeper than 450 levels"},
+  };
+  for (auto& c : cases) {
+    loaded l(c.text);
+    EXPECT_FALSE(l.result.ok);
+    auto t = l.texts();
+    ASSERT_EQ(t.size(), 1u) << all_faults(l.result).substr(0, 400);
+    EXPECT_NE(t[0].find(c.says), std::string::npos) << t[0].substr(0, 200);
+    EXPECT_EQ(l.w.object_count(), 0u);
+  }
 }
 
 // One case per kind of fault: the level text and the exact message.
@@ -387,6 +407,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.json: objects/t probe.hp: objects/t has no probe component"},
         fault_case{"bad settings", R"({ "settings": { "gravity": [0, 1] } })",
                    "t.json: settings.gravity: expected a vector [x, y, z], got a list [0,1]"},
+        fault_case{"integer beyond 64 bits", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "hp": 18446744073709551615 } ] } ] })",
+                   "t.json: objects/a probe.hp: expected a 32-bit integer (-2147483648 to 2147483647), got 18446744073709551615"},
+        fault_case{"layer beyond 31 in a mask", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "mask": [4294967299] } ] } ] })",
+                   "t.json: objects/a probe.mask[0]: layer numbers run from 0 to 31, got 4294967299"},
+        fault_case{"mask beyond 32 bits", R"({ "objects": [ { "name": "a", "components": [ { "type": "probe", "mask": 18446744073709551615 } ] } ] })",
+                   "t.json: objects/a probe.mask: expected a layer mask of 32 bits (-2147483648 to 4294967295), got 18446744073709551615"},
+        fault_case{"control character in a name", "{ \"objects\": [ { \"name\": \"a\\u001b[2Jb\" } ] }",
+                   "t.json: objects/a\x1b[2Jb name: an object name cannot contain control characters, got \"a\\u001b[2Jb\""},
+        fault_case{"control character in a tag", "{ \"objects\": [ { \"name\": \"a\", \"tag\": \"x\\r\\ny\" } ] }",
+                   "t.json: objects/a tag: a tag cannot contain control characters, got \"x\\r\\ny\""},
+        fault_case{"fixed step too small", R"({ "settings": { "fixed_delta_time": 1e-12 } })",
+                   "t.json: settings.fixed_delta_time: expected at least 0.0001 s, got 1e-12"},
+        fault_case{"absolute include", R"({ "include": ["/etc/hostname"] })",
+                   "t.json: include: included file \"/etc/hostname\" is an absolute path; includes name files inside the "
+                   "level set's folder \"" SANDBOX_SOURCE_DIR "/tests/levels\""},
+        fault_case{"include climbing out", R"({ "include": ["../levels/../../README.md"] })",
+                   "t.json: include: included file \"../levels/../../README.md\" lies outside the level set's folder \""
+                   SANDBOX_SOURCE_DIR "/tests/levels\" (a wider folder can be named with --root)"},
         fault_case{"nav slope of 90", R"({ "settings": { "nav": { "agent_radius": 0, "agent_climb": 0, "agent_max_slope": 90 } } })",
                    "t.json: settings.nav.agent_max_slope: expected a number of 0 or more and below 90, got 90"}),
     [](const ::testing::TestParamInfo<fault_case>& i) {

@@ -324,6 +324,21 @@ TEST(Nav, BadLevelDataAndSettings) {
   EXPECT_TRUE(a.is_on_nav_mesh());
 }
 
+TEST(Nav, AGridBeyondTheBuildBudgetIsRefusedNamingTheLongestPart) {
+  // One box 30 x 65536 m: its outlines took a minute to trace. Refused at once instead.
+  nav_scene t;
+  t.floor();
+  t.box("strip", {0, -0.5f, 0}, {30, 1, 65536});
+  EXPECT_FALSE(t.w.nav().build_now());
+  std::string error;
+  for (auto& e : t.events("log"))
+    if (e["level"] == "error") error = e["message"];
+  EXPECT_NE(error.find("65536 m long along z"), std::string::npos) << error;
+  EXPECT_NE(error.find("beyond the build's budget of 8192 cells a side; the longest part is strip box_collider (65536 m)"),
+            std::string::npos)
+      << error;
+}
+
 }  // namespace
 
 namespace {

@@ -4,11 +4,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/text.h"
+
 namespace engine {
 
 void append_json_string(std::string& out, std::string_view s) {
   out += '"';
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // The text is valid JSON whatever the string held: a byte that is not part of valid UTF-8
+      // (a click path, a watch argument) becomes U+FFFD.
+      const std::size_t n = utf8_sequence_length(s, i);
+      if (n == 0) out += "\\ufffd";
+      else out.append(s.substr(i, n));
+      if (n > 1) i += n - 1;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -1,6 +1,7 @@
 #include "platform/flow/persistent_settings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,13 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/files.h"
+#include "platform/core/json_read.h"
+
 namespace engine {
 
 namespace {
 
-constexpr std::uintmax_t max_file_size = 1 << 20;  // a settings file is a few lines; more is not ours
-
-std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+constexpr std::size_t max_file_size = 1 << 20;  // a settings file is a few lines; more is not ours
+constexpr std::size_t max_settings_depth = 64;
 
 bool write_all(int fd, const std::string& data, const persistent_settings::write_probe& probe, std::string& error) {
   std::size_t done = 0;
@@ -49,38 +52,50 @@ std::optional<std::filesystem::path> persistent_settings::default_file() {
   return std::nullopt;
 }
 
+void persistent_settings::remove_stale_temporaries(const std::filesystem::path& file) const {
+  // FILE.tmp-PID of a process that no longer runs: a save it never finished.
+  const std::string prefix = file.filename().string() + ".tmp-";
+  const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || (pid > 0 && ::kill(pid, 0) == 0) || (pid > 0 && errno == EPERM)) continue;  // still running
+    std::error_code rm;
+    if (it->is_regular_file(rm) && std::filesystem::remove(it->path(), rm))
+      warn("settings: removed " + it->path().string() + ", left by an interrupted save");
+  }
+}
+
 void persistent_settings::open(const std::filesystem::path& file) {
   file_ = file;
   values_.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;  // a missing file is an empty one
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    warn("settings file " + file.string() + " is not a regular file; settings stay in memory");
+  kept_.clear();
+  remove_stale_temporaries(file);
+  auto read = read_regular_file(file, max_file_size);
+  if (read.error_number == ENOENT) return;  // a missing file is an empty one
+  if (!read.ok() && read.error.rfind("larger than", 0) != 0) {
+    // Unreadable (no permission, not a regular file, an I/O error): not ours to replace.
+    warn("settings file " + file.string() + ": " + read.error + "; it is left as it is and settings stay in memory");
     file_.clear();
     return;
   }
-
-  std::string problem;
+  std::string problem = read.error;
   nlohmann::json doc;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    problem = ec.message();
-  } else if (size > max_file_size) {
-    problem = "larger than " + std::to_string(max_file_size) + " bytes";
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) problem = "cannot be read";
-    else {
-      doc = nlohmann::json::parse(text.str(), nullptr, false);
-      if (doc.is_discarded()) problem = "not valid JSON";
-      else if (!doc.is_object()) problem = "not a JSON object of keys and values";
-    }
+  if (problem.empty()) {
+    auto parsed = read_json(read.text, max_settings_depth);
+    if (!parsed.ok()) problem = parsed.error;
+    else if (!parsed.doc.is_object()) problem = "not a JSON object of keys and values";
+    else doc = std::move(parsed.doc);
   }
   if (!problem.empty()) {
     auto aside = file;
     aside += ".broken";
+    std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     warn("settings file " + file.string() + " is broken (" + problem + "); " +
          (ec ? "it could not be moved aside (" + ec.message() + ")" : "kept as " + aside.string()) +
@@ -90,18 +105,23 @@ void persistent_settings::open(const std::filesystem::path& file) {
 
   std::string skipped;
   for (auto& [k, v] : doc.items()) {
+    // Every value is written back as it was read until the game sets it: a float read and saved
+    // again, or an integer beyond 32 bits, must not change in the file.
+    kept_[k] = v.dump();
     if (v.is_string()) values_[k] = v.get<std::string>();
-    else if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
-             v.get<long long>() <= std::numeric_limits<int>::max())
+    else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+             v.get<std::int64_t>() <= std::numeric_limits<int>::max())
       values_[k] = v.get<int>();
-    else if (v.is_number() && std::isfinite(v.get<double>()) &&
+    else if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      values_[k] = v.get<int>();
+    else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
              std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())
       values_[k] = v.get<float>();
     else skipped += (skipped.empty() ? "\"" : ", \"") + k + "\"";
   }
   if (!skipped.empty())
-    warn("settings file " + file.string() + ": ignored " + skipped +
-         " (values must be strings, 32-bit integers or numbers)");
+    warn("settings file " + file.string() + ": " + skipped +
+         " kept as written but not read (values read are strings, 32-bit integers and numbers)");
 }
 
 std::string persistent_settings::get_string(std::string_view key, std::string fallback) const {
@@ -131,15 +151,18 @@ void persistent_settings::set(std::string_view key, value v) {
     return;
   }
   values_[std::string(key)] = std::move(v);
+  kept_.erase(std::string(key));
   if (!file_.empty()) save();
 }
 
 void persistent_settings::remove(std::string_view key) {
-  if (values_.erase(std::string(key)) && !file_.empty()) save();
+  const bool had = values_.erase(std::string(key)) + kept_.erase(std::string(key)) > 0;
+  if (had && !file_.empty()) save();
 }
 
 void persistent_settings::clear() {
   values_.clear();
+  kept_.clear();
   if (!file_.empty()) save();
 }
 
@@ -147,6 +170,7 @@ bool persistent_settings::save() {
   if (file_.empty()) return true;
   nlohmann::json doc = nlohmann::json::object();
   for (auto& kv : values_) std::visit([&](const auto& x) { doc[kv.first] = x; }, kv.second);
+  for (auto& [k, text] : kept_) doc[k] = nlohmann::json::parse(text);
   const std::string text = doc.dump(2) + "\n";
 
   std::error_code ec;

@@ -3,7 +3,11 @@
 // ({"LevelName": "Game-1", "QVD_Mus": 1}). A fresh store lives in memory only; the program opens
 // the user's file (or the one named by --settings). Every change is saved at once, through a
 // temporary file renamed into place, so a crash mid-write leaves the old file whole. A missing
-// file reads as empty; a broken one is reported once, kept aside as FILE.broken and read as empty.
+// file reads as empty; a broken one (not JSON, a key twice, not an object) is reported once, kept
+// aside as FILE.broken and read as empty; one that cannot be read (no permission) is left alone and
+// settings stay in memory. Values are written back exactly as read until the game sets them, and
+// values of kinds the game does not read are kept. Opening removes FILE.tmp-PID files of processes
+// that no longer run (a save cut short).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -59,12 +63,14 @@ class persistent_settings {
 
  private:
   void set(std::string_view key, value v);
+  void remove_stale_temporaries(const std::filesystem::path& file) const;
   void warn(const std::string& message) const {
     if (report_) report_(message);
   }
   reporter report_;
   std::filesystem::path file_;
   std::map<std::string, value> values_;
+  std::map<std::string, std::string> kept_;  // JSON text as read, for keys the game has not set since
   write_probe probe_;
 };
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/files.h"
+#include "platform/core/json_read.h"
 #include "platform/level/loader.h"
 #include "platform/runtime/world.h"
 
@@ -13,21 +15,13 @@ namespace engine {
 
 namespace {
 
-constexpr std::uintmax_t max_level_file = 64u << 20;
 constexpr std::size_t max_faults_shown = 12;
 
 /// Reads a whole file; an error message when it cannot.
 std::optional<std::string> read_file(const std::filesystem::path& file, std::string& text) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return "no such file";
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) return ec.message();
-  if (size > max_level_file) return "larger than " + std::to_string(max_level_file) + " bytes";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot be opened";
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  auto read = read_regular_file(file, max_level_file_size);
+  if (!read.ok()) return read.error;
+  text = std::move(read.text);
   return std::nullopt;
 }
 
@@ -58,7 +52,13 @@ bool scene_manager::load_table(const std::filesystem::path& file) {
     world_.log(log_level::error, file.string() + ": " + *err);
     return false;
   }
-  auto doc = nlohmann::ordered_json::parse(text, nullptr, false);  // the table's order names levels run directly
+  // Checked as every JSON input is (a key twice, nesting), then read again keeping the table's order,
+  // which names levels run directly.
+  if (auto checked = read_json(text); !checked.ok()) {
+    world_.log(log_level::error, file.string() + ": " + checked.error);
+    return false;
+  }
+  auto doc = nlohmann::ordered_json::parse(text, nullptr, false, true);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object()) {
     world_.log(log_level::error, file.string() + ": expected {\"scenes\": {\"Scene name\": \"level.json\", ...}}");
     return false;
@@ -73,7 +73,8 @@ bool scene_manager::load_table(const std::filesystem::path& file) {
       continue;
     }
     if (!v.is_string()) {
-      world_.log(log_level::error, where + "expected a level file name (a string), got " + v.dump());
+      world_.log(log_level::error, where + "expected a level file name (a string), got " +
+                                       (v.is_object() ? std::string("an object") : v.is_array() ? "a list" : v.dump()));
       continue;
     }
     std::filesystem::path rel(v.get<std::string>());
@@ -87,6 +88,11 @@ bool scene_manager::load_table(const std::filesystem::path& file) {
     }
     auto level = dir / rel;
     std::error_code ec;
+    if (!path_inside(dir, level)) {
+      // A link inside the folder may not lead out of it.
+      world_.log(log_level::error, where + "\"" + rel.string() + "\" leads outside the table's folder (through a link)");
+      continue;
+    }
     if (!std::filesystem::is_regular_file(level, ec)) {
       world_.log(log_level::error, where + "no level file " + level.string());
       continue;
@@ -155,7 +161,7 @@ bool scene_manager::load(std::string_view name) {
   }
   if (!e->file.empty()) {
     // All or nothing: a level that would not load leaves the current scene running.
-    auto r = check_level(world_.registry(), e->file);
+    auto r = check_level(world_.registry(), e->file, root_);
     if (!r.ok) {
       world_.log(log_level::error, "scene \"" + std::string(name) + "\" (" + e->file.string() +
                                        ") does not load; the current scene goes on:" + fault_list(r));
@@ -208,13 +214,15 @@ void scene_manager::step(scene_load& op) {
     std::string text;
     if (auto err = read_file(file, text)) return fail(file.string() + ": " + *err);
     // Level files may hold // and /* */ comments, as the level loader allows.
-    auto doc = nlohmann::json::parse(text, nullptr, false, true);
-    if (doc.is_discarded()) return fail(file.string() + ": not valid JSON");
+    auto parsed = read_json(text);
+    if (!parsed.ok()) return fail(file.string() + ": " + parsed.error);
+    const auto& doc = parsed.doc;
     if (doc.is_object() && doc.contains("include") && doc["include"].is_array())
       for (auto& inc : doc["include"])
         if (inc.is_string()) {
           auto p = (file.parent_path() / inc.get<std::string>()).lexically_normal();
-          if (op.seen_.insert(p).second) op.to_read_.push_back(p);
+          // Only files of the level set's tree: the check that follows refuses the others.
+          if ((root_.empty() || path_inside(root_, p)) && op.seen_.insert(p).second) op.to_read_.push_back(p);
         }
     ++op.files_read_;
     float read_share = 0.8f * static_cast<float>(op.files_read_) /
@@ -223,7 +231,7 @@ void scene_manager::step(scene_load& op) {
     return;
   } else {
     // Every file is in: check the whole level before the scene is touched.
-    auto r = check_level(world_.registry(), e->file);
+    auto r = check_level(world_.registry(), e->file, root_);
     if (!r.ok) return fail(e->file.string() + fault_list(r));
   }
   op.progress_ = 1;
@@ -243,7 +251,7 @@ void scene_manager::activate(const std::string& name, const entry& e, const char
   if (copy.build) {
     copy.build(world_);
   } else {
-    auto r = load_level(world_, copy.file);
+    auto r = load_level(world_, copy.file, root_);
     if (!r.ok) {
       world_.log(log_level::error, "scene \"" + name + "\" (" + copy.file.string() + ") failed to load:" + fault_list(r));
       return;
@@ -252,13 +260,14 @@ void scene_manager::activate(const std::string& name, const entry& e, const char
   if (!notified_) world_.notify_scene_loaded();
 }
 
-bool scene_manager::open_first(const std::filesystem::path& level_file) {
+bool scene_manager::open_first(const std::filesystem::path& level_file, const std::filesystem::path& root) {
+  root_ = root.empty() ? (level_file.has_parent_path() ? level_file.parent_path() : std::filesystem::path(".")) : root;
   load_table_near(level_file);
   std::string name = scene_for_file(level_file).value_or(level_file.stem().string());
   world_.set_scene_name(name);  // listeners of the load see the scene's name
   // As for later scenes, the scene event comes before what its objects do as they wake.
   world_.trace().emit("scene", std::string_view(), {{"name", name}, {"mode", "first"}, {"file", level_file.string()}});
-  auto r = load_level(world_, level_file);
+  auto r = load_level(world_, level_file, root_);
   if (!r.ok) {
     world_.log(log_level::error, level_file.string() + " does not load:" + fault_list(r));
     return false;

@@ -81,7 +81,10 @@ class scene_manager {
   std::shared_ptr<const scene_load> load_async(std::string_view name);
   /// The first scene of a run, loaded now: the level file (its scene table is read from its
   /// folder when present) under its name in the table, or its file stem.
-  bool open_first(const std::filesystem::path& level_file);
+  bool open_first(const std::filesystem::path& level_file, const std::filesystem::path& root = {});
+  /// The level set's folder tree that every level's includes stay in: the root open_first was
+  /// given, else the folder of the first level.
+  const std::filesystem::path& root() const { return root_; }
 
   // --- notification and persistence ---------------------------------------------------------
   /// Calls `fn` each time a scene has finished loading, until `owner` is destroyed (nullptr: until
@@ -113,6 +116,7 @@ class scene_manager {
   void step(scene_load& op);
 
   world& world_;
+  std::filesystem::path root_;
   std::map<std::string, entry, std::less<>> scenes_;
   std::vector<std::string> order_;  // scene names in the order they were added
   std::vector<std::shared_ptr<scene_load>> loading_;

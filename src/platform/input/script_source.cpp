@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/core/files.h"
 
 namespace engine {
 
@@ -14,6 +14,7 @@ namespace {
 // 2.9999999, not one frame later.
 constexpr double time_slack = 1e-6;
 constexpr double max_axis_value = 1e6;
+constexpr std::size_t max_script_size = 16u << 20;  // hours of dense input; beyond it is not a script
 
 struct token {
   std::string text;
@@ -173,14 +174,13 @@ input_script parse_input_script(std::string_view text, const std::string& file) 
 }
 
 input_script load_input_script(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec))
-    throw script_error(file.string(), 0, "cannot open script " + file.string() + ": it is a folder");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw script_error(file.string(), 0, "cannot open script " + file.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse_input_script(ss.str(), file.string());
+  auto read = read_regular_file(file, max_script_size);
+  if (!read.ok()) {
+    if (read.error == "not a regular file (a folder)")
+      throw script_error(file.string(), 0, "cannot open script " + file.string() + ": it is a folder");
+    throw script_error(file.string(), 0, "cannot open script " + file.string() + ": " + read.error);
+  }
+  return parse_input_script(read.text, file.string());
 }
 
 void script_source::feed(input_state& in, double time) {

@@ -48,6 +48,8 @@ class level_loader final : public load_context {
     settings_ = w.settings();
   }
 
+  /// The folder tree includes must stay in; empty: the folder of the top file.
+  void set_root(const fs::path& root) { root_ = root; }
   /// Reads the top file and everything it includes.
   void read_top(const std::string& text, const std::string& name, const fs::path& dir, const fs::path* disk);
   void read_missing_top(const std::string& name, const std::string& why);
@@ -207,6 +209,7 @@ class level_loader final : public load_context {
   std::vector<level_fault> faults_;
   std::vector<std::unique_ptr<source_file>> files_;
   std::set<fs::path> included_;
+  fs::path root_;
 
   std::array<std::string, 32> layers_;
   std::map<int, std::pair<std::string, const source_file*>> layer_src_;

@@ -2,9 +2,7 @@
 // level (see level_loader.h for its parts), then commits it to the world or leaves the world as it was.
 #include "platform/level/loader.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/core/files.h"
 #include "platform/level/level_loader.h"
 
 namespace engine {
@@ -22,41 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 using level_detail::level_loader;
 
-bool read_text(const fs::path& file, std::string& out, std::string& why) {
-  std::error_code ec;
-  if (!fs::exists(file, ec)) {
-    why = "no such file";
-    return false;
-  }
-  if (!fs::is_regular_file(file, ec)) {
-    why = "not a file";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "cannot open the file";
-    return false;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  out = buf.str();
-  return true;
-}
-
-load_result load_file(world& w, const component_registry& reg, const fs::path& file, bool apply) {
+load_result load_file(world& w, const component_registry& reg, const fs::path& file, const fs::path& root,
+                      bool apply) {
   level_loader loader(w, reg);
-  std::string text, why;
-  if (!read_text(file, text, why)) {
-    loader.read_missing_top(file.generic_string(), why);
+  loader.set_root(root);
+  auto read = read_regular_file(file, max_level_file_size);
+  if (!read.ok()) {
+    loader.read_missing_top(file.generic_string(), read.error);
   } else {
-    loader.read_top(text, file.generic_string(), file.parent_path(), &file);
+    loader.read_top(read.text, file.generic_string(), file.parent_path(), &file);
   }
   return loader.finish(apply);
 }
 
 }  // namespace
 
-load_result load_level(world& w, const std::filesystem::path& file) { return load_file(w, w.registry(), file, true); }
+load_result load_level(world& w, const std::filesystem::path& file, const std::filesystem::path& root) {
+  return load_file(w, w.registry(), file, root, true);
+}
 
 load_result load_level_text(world& w, const std::string& json_text, const std::string& name,
                             const std::filesystem::path& base_dir) {
@@ -65,10 +46,20 @@ load_result load_level_text(world& w, const std::string& json_text, const std::s
   return loader.finish(true);
 }
 
-load_result check_level(const component_registry& reg, const std::filesystem::path& file) {
+load_result check_level(const component_registry& reg, const std::filesystem::path& file,
+                        const std::filesystem::path& root) {
   world scratch(reg);
   scratch.set_log_sink([](log_level, std::string_view) {});
-  return load_file(scratch, reg, file, false);
+  return load_file(scratch, reg, file, root, false);
+}
+
+load_result check_level_text(const component_registry& reg, const std::string& json_text, const std::string& name,
+                             const std::filesystem::path& base_dir) {
+  world scratch(reg);
+  scratch.set_log_sink([](log_level, std::string_view) {});
+  level_loader loader(scratch, reg);
+  loader.read_top(json_text, name, base_dir, nullptr);
+  return loader.finish(false);
 }
 
 }  // namespace engine

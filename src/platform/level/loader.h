@@ -25,14 +25,22 @@ struct load_result {
   std::vector<level_fault> faults;
 };
 
+/// A level file (or a file it includes) larger than this is refused.
+inline constexpr std::size_t max_level_file_size = 64u << 20;
+
 /// Loads `file` into the world's scene (adding to what is there), then tells the world's services
-/// that a scene was loaded (navigation builds its mesh then).
-load_result load_level(world& w, const std::filesystem::path& file);
+/// that a scene was loaded (navigation builds its mesh then). Includes must lie in the folder tree
+/// of `root` (empty: the folder of `file`).
+load_result load_level(world& w, const std::filesystem::path& file, const std::filesystem::path& root = {});
 /// Loads a level given as JSON text; `name` stands for the file in messages, includes resolve
-/// against `base_dir`.
+/// against `base_dir` and stay in its folder tree.
 load_result load_level_text(world& w, const std::string& json_text, const std::string& name,
                             const std::filesystem::path& base_dir);
 /// Validates a level without touching any world the caller has.
-load_result check_level(const component_registry& reg, const std::filesystem::path& file);
+load_result check_level(const component_registry& reg, const std::filesystem::path& file,
+                        const std::filesystem::path& root = {});
+/// Validates a level given as JSON text (includes resolve against `base_dir`).
+load_result check_level_text(const component_registry& reg, const std::string& json_text, const std::string& name,
+                             const std::filesystem::path& base_dir);
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
+
 namespace engine::level_detail {
 
 /// Objects `j` builds with its children and template copies, saturating just past max_objects.
@@ -142,6 +144,8 @@ std::string level_loader::object_name(const json& j, const source_file& f, const
       fault(f, loc, "", "name", "expected a name, got " + codecs::describe_json(*it));
     } else if (it->get<std::string>().find('/') != std::string::npos) {
       fault(f, loc, "", "name", "an object name cannot contain '/', got " + it->dump());
+    } else if (has_control_character(it->get<std::string>())) {
+      fault(f, loc, "", "name", "an object name cannot contain control characters, got " + it->dump());
     } else if (forced_name && it->get<std::string>() != *forced_name) {
       fault(f, loc, "", "name", "a template is named by its key " + in_quotes(*forced_name) + ", got " + it->dump());
     } else {
@@ -155,7 +159,9 @@ std::string level_loader::object_name(const json& j, const source_file& f, const
 
 void level_loader::apply_object_keys(game_object& o, const json& j, const source_file& f, const std::string& loc) {
   if (auto it = j.find("tag"); it != j.end()) {
-    if (it->is_string() && !it->get<std::string>().empty()) o.set_tag(it->get<std::string>());
+    if (it->is_string() && has_control_character(it->get<std::string>()))
+      fault(f, loc, "", "tag", "a tag cannot contain control characters, got " + it->dump());
+    else if (it->is_string() && !it->get<std::string>().empty()) o.set_tag(it->get<std::string>());
     else fault(f, loc, "", "tag", "expected a tag name, got " + codecs::describe_json(*it));
   }
   if (auto it = j.find("layer"); it != j.end()) {

@@ -5,7 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/text.h"
+
 namespace engine::level_detail {
+
+namespace {
+constexpr float min_fixed_step = 1e-4f;  // ten thousand steps a second
+constexpr const char* min_fixed_step_text = "0.0001";
+}  // namespace
+
 
 namespace {
 
@@ -61,6 +69,10 @@ void level_loader::gather_layers(const source_file& f, const json& j) {
       fault(f, "", "", field, "expected a layer name, got " + codecs::describe_json(v));
       continue;
     }
+    if (has_control_character(v.get<std::string>())) {
+      fault(f, "", "", field, "a layer name cannot contain control characters, got " + v.dump());
+      continue;
+    }
     auto& slot = layer_src_[n];
     if (slot.second && slot.first != v.get<std::string>()) {
       fault(f, "", "", field,
@@ -105,7 +117,13 @@ void level_loader::gather_settings(const source_file& f, const json& j) {
       keys_of({"agent_radius", "agent_height", "agent_climb", "agent_max_slope", "cell_size", "cell_height"});
   for (auto& [k, v] : j.items()) {
     std::string field = "settings." + k;
-    if (k == "fixed_delta_time") number_setting(f, field, v, settings_.fixed_delta_time);
+    if (k == "fixed_delta_time") {
+      // The catch-up loop runs a step per fixed_delta_time of frame time: 1e-12 never catches up.
+      if (number_setting(f, field, v, settings_.fixed_delta_time) && !(settings_.fixed_delta_time >= min_fixed_step)) {
+        fault(f, "", "", field, "expected at least " + std::string(min_fixed_step_text) + " s, got " + codecs::describe_json(v));
+        settings_.fixed_delta_time = level_settings{}.fixed_delta_time;
+      }
+    }
     else if (k == "maximum_delta_time") number_setting(f, field, v, settings_.maximum_delta_time);
     else if (k == "gravity") {
       try {
@@ -239,8 +257,8 @@ void level_loader::gather_templates(const source_file& f, const json& j) {
   }
   for (auto& [name, body] : j.items()) {
     std::string loc = "templates/" + name;
-    if (name.empty() || name.find('/') != std::string::npos) {
-      fault(f, loc, "", "", "a template name must be non-empty and without '/'");
+    if (name.empty() || name.find('/') != std::string::npos || has_control_character(name)) {
+      fault(f, loc, "", "", "a template name must be non-empty, without '/' and without control characters");
       continue;
     }
     if (auto it = templates_.find(name); it != templates_.end()) {
@@ -248,7 +266,7 @@ void level_loader::gather_templates(const source_file& f, const json& j) {
       continue;
     }
     if (std::any_of(existing_templates_.begin(), existing_templates_.end(),
-                    [&](game_object* t) { return t->name() == name; })) {
+                    [&key = name](game_object* t) { return t->name() == key; })) {
       fault(f, loc, "", "", "a template named " + in_quotes(name) + " is already loaded");
       continue;
     }

@@ -2,150 +2,19 @@
 #include "platform/level/level_loader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <cerrno>
+
+#include "platform/core/files.h"
+#include "platform/core/json_read.h"
 
 namespace engine::level_detail {
-namespace {
-
-/// "line 3, column 7: <what the parser says>" from a parse error.
-std::string describe_parse_error(const std::string& text, const json::parse_error& e) {
-  std::size_t byte = std::min<std::size_t>(e.byte == 0 ? 1 : e.byte, text.size() + 1);
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') ++line, column = 1;
-    else ++column;
-  }
-  std::string what = e.what();
-  auto at = what.find("column ");
-  if (at != std::string::npos) {
-    auto colon = what.find(": ", at);
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-  } else if (auto br = what.find("] "); br != std::string::npos) {
-    what = what.substr(br + 2);
-  }
-  return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-}
-
-/// The parser reports a number beyond double's range ("number overflow parsing '1e400'") without a
-/// position: find the number outside strings to name its line and column.
-std::string describe_number_overflow(const std::string& text, const json::out_of_range& e) {
-  std::string what = e.what();
-  auto open = what.find('\'');
-  auto close = what.rfind('\'');
-  std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-  std::size_t line = 1, column = 1;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!in_string && !number.empty() && text.compare(i, number.size(), number) == 0 &&
-        (i == 0 || std::string_view(" \t\r\n:,[").find(text[i - 1]) != std::string_view::npos))
-      return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": number " +
-             number + " is out of range";
-    if (in_string && c == '\\') {
-      ++i, column += 2;
-      continue;
-    }
-    if (c == '"') in_string = !in_string;
-    if (c == '\n') ++line, column = 1;
-    else ++column;
-  }
-  return "JSON syntax error: number " + number + " is out of range";
-}
-
-/// Builds the document while watching for a key written twice in one JSON object (the parser
-/// would keep the last one silently), and names where: the keys and list positions down to it, a
-/// list element shown by its "name" or "type" when it gave one before the duplicate. A SAX handler
-/// around the parser's plain document builder: the parser's callback variant rescans a list at the
-/// end of each element, which turns long lists quadratic.
-class duplicate_key_finder {
- public:
-  explicit duplicate_key_finder(json& doc) : dom_(doc, true) {}
-
-  bool null() { return value(dom_.null()); }
-  bool boolean(bool v) { return value(dom_.boolean(v)); }
-  bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
-  bool number_float(json::number_float_t v, const json::string_t& s) { return value(dom_.number_float(v, s)); }
-  bool string(json::string_t& v) {
-    if (!stack_.empty() && stack_.back().object &&
-        (stack_.back().key == "name" || (stack_.back().key == "type" && stack_.back().label.empty())))
-      stack_.back().label = v;
-    return value(dom_.string(v));
-  }
-  bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
-  bool start_object(std::size_t n) {
-    stack_.push_back({true});
-    return dom_.start_object(n);
-  }
-  bool key(json::string_t& k) {
-    auto& f = stack_.back();
-    f.key = k;
-    if (!f.keys.insert(f.key).second && message_.empty())
-      message_ = "duplicate key " + in_quotes(f.key) + (stack_.size() > 1 ? " in " + where() : "") +
-                 ": a key may appear once in an object";
-    return dom_.key(k);
-  }
-  bool end_object() {
-    stack_.pop_back();
-    element_done();
-    return dom_.end_object();
-  }
-  bool start_array(std::size_t n) {
-    stack_.push_back({false});
-    return dom_.start_array(n);
-  }
-  bool end_array() {
-    stack_.pop_back();
-    element_done();
-    return dom_.end_array();
-  }
-  template <class Exception>
-  bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
-    return dom_.parse_error(at, token, e);
-  }
-
-  /// Empty when every object's keys were distinct.
-  const std::string& message() const { return message_; }
-
- private:
-  struct frame {
-    bool object;
-    std::set<std::string> keys = {};
-    std::string key = {};    // the key whose value is being read
-    std::string label = {};  // the object's "name" (or "type") once read
-    std::size_t index = 0;   // list position
-  };
-  bool value(bool ok) {
-    element_done();
-    return ok;
-  }
-  void element_done() {
-    if (!stack_.empty() && !stack_.back().object) ++stack_.back().index;
-  }
-  std::string where() const {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
-      const auto& f = stack_[i];
-      const auto& child = stack_[i + 1];
-      std::string part = f.object ? f.key : (child.label.empty() ? std::to_string(f.index) : child.label);
-      out += (out.empty() ? "" : "/") + part;
-    }
-    return out;
-  }
-  nlohmann::detail::json_sax_dom_parser<json> dom_;
-  std::vector<frame> stack_;
-  std::string message_;
-};
-
-}  // namespace
 
 /// Reads the top file and everything it includes.
 void level_loader::read_top(const std::string& text, const std::string& name, const fs::path& dir,
                             const fs::path* disk) {
   std::vector<std::string> chain{name};
   std::vector<fs::path> chain_paths;
+  if (root_.empty()) root_ = disk ? (disk->has_parent_path() ? disk->parent_path() : fs::path(".")) : dir;
   if (disk) {
     std::error_code ec;
     auto canon = fs::weakly_canonical(*disk, ec);
@@ -166,20 +35,13 @@ void level_loader::parse_and_gather(const std::string& text, const std::string& 
   auto file = std::make_unique<source_file>();
   file->name = name;
   file->dir = dir;
-  duplicate_key_finder duplicates(file->doc);
-  try {
-    json::sax_parse(text, &duplicates, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    fault(name, "", "", "", describe_parse_error(text, e));
-    return;
-  } catch (const json::out_of_range& e) {
-    fault(name, "", "", "", describe_number_overflow(text, e));
+  // Syntax, a key twice, values nested deeper than the limit (every later walk of a value recurses).
+  auto parsed = read_json(text);
+  if (!parsed.ok()) {
+    fault(name, "", "", "", parsed.error);
     return;
   }
-  if (!duplicates.message().empty()) {
-    fault(name, "", "", "", duplicates.message());
-    return;
-  }
+  file->doc = std::move(parsed.doc);
   source_file& f = *file;
   files_.push_back(std::move(file));
   if (!f.doc.is_object()) {
@@ -219,8 +81,22 @@ void level_loader::parse_and_gather(const std::string& text, const std::string& 
 
 void level_loader::include(const source_file& from, const std::string& what, std::vector<std::string>& chain,
                            std::vector<fs::path>& chain_paths) {
+  // Includes stay in the level set's folder tree: a level may not read (and its faults may not
+  // print) a file elsewhere on the machine.
+  if (fs::path(what).is_absolute()) {
+    fault(from, "", "", "include",
+          "included file " + in_quotes(what) + " is an absolute path; includes name files inside the level set's folder " +
+              in_quotes(root_.generic_string()));
+    return;
+  }
   fs::path disk = from.dir / what;
   std::string name = (fs::path(from.name).parent_path() / what).lexically_normal().generic_string();
+  if (!path_inside(root_, disk)) {
+    fault(from, "", "", "include",
+          "included file " + in_quotes(what) + " lies outside the level set's folder " +
+              in_quotes(root_.generic_string()) + " (a wider folder can be named with --root)");
+    return;
+  }
   std::error_code ec;
   fs::path canon = fs::weakly_canonical(disk, ec);
   if (ec) canon = disk.lexically_normal();
@@ -232,21 +108,19 @@ void level_loader::include(const source_file& from, const std::string& what, std
     return;
   }
   if (included_.count(canon)) return;  // shared files are merged once
-  if (!fs::is_regular_file(canon, ec)) {
+  auto read = read_regular_file(canon, max_level_file_size);
+  if (read.error_number == ENOENT) {
     fault(from, "", "", "include", "included file " + in_quotes(what) + " not found (looked for " + disk.generic_string() + ")");
     return;
   }
-  std::ifstream in(canon, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (!in && !in.eof()) {
-    fault(from, "", "", "include", "cannot read the included file " + in_quotes(what));
+  if (!read.ok()) {
+    fault(from, "", "", "include", "cannot read the included file " + in_quotes(what) + ": " + read.error);
     return;
   }
   included_.insert(canon);
   chain.push_back(name);
   chain_paths.push_back(canon);
-  parse_and_gather(buf.str(), name, canon.parent_path(), chain, chain_paths);
+  parse_and_gather(read.text, name, canon.parent_path(), chain, chain_paths);
   chain.pop_back();
   chain_paths.pop_back();
 }

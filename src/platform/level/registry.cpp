@@ -202,9 +202,12 @@ const field_codec& int_codec() {
       "an integer",
       [](const json& v) -> int {
         if (v.is_number_integer()) {
-          auto i = v.get<long long>();
-          if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
-          throw field_error("expected a 32-bit integer, got " + v.dump());
+          // An unsigned value beyond long long's range would read as a negative one.
+          const bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= std::numeric_limits<int>::max()
+                                                   : v.get<long long>() >= std::numeric_limits<int>::min() &&
+                                                         v.get<long long>() <= std::numeric_limits<int>::max();
+          if (fits) return static_cast<int>(v.get<long long>());
+          throw field_error("expected a 32-bit integer (-2147483648 to 2147483647), got " + v.dump());
         }
         wrong("an integer", v);
       },
@@ -334,7 +337,9 @@ class layer_mask_codec_t : public field_codec {
     auto* m = static_cast<layer_mask*>(dst);
     if (v.is_number_integer()) {
       auto i = v.get<long long>();
-      if (i < std::numeric_limits<int>::min() || i > 0xffffffffLL) wrong(expected(), v);
+      if ((v.is_number_unsigned() && v.get<unsigned long long>() > 0xffffffffULL) || i < std::numeric_limits<int>::min() ||
+          i > 0xffffffffLL)
+        throw field_error("expected a layer mask of 32 bits (-2147483648 to 4294967295), got " + v.dump());
       m->value = static_cast<std::uint32_t>(i);
       return;
     }
@@ -343,7 +348,8 @@ class layer_mask_codec_t : public field_codec {
     for (std::size_t i = 0; i < v.size(); ++i) {
       const json& e = v[i];
       int layer = -1;
-      if (e.is_number_integer()) layer = e.get<int>();
+      if (e.is_number_integer()) layer = e.is_number_unsigned() ? (e.get<unsigned long long>() <= 31 ? e.get<int>() : 32)
+                                                                 : static_cast<int>(std::clamp<long long>(e.get<long long>(), -1, 32));
       else if (e.is_string()) {
         try {
           layer = ctx.layer(e.get<std::string>());

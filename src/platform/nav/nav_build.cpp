@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -182,6 +183,32 @@ bool grid_for(const geometry& g, const nav_settings& s, float bmin[3], float bma
     note = "nav mesh cells widened from " + std::to_string(cs) + " to " + std::to_string(grown) +
            " to fit the level";
     cs = grown;
+  }
+  {
+    const double side_x = (bmax[0] - bmin[0]) / cs, side_z = (bmax[2] - bmin[2]) / cs;
+    if (std::max(side_x, side_z) > max_grid_side) {
+      // Name the source that reaches furthest along the long side: it is what to shorten or split.
+      const bool along_x = side_x >= side_z;
+      const geometry_source* longest = nullptr;
+      float longest_len = -1;
+      for (auto& src : g.sources) {
+        float len = along_x ? src.max_x - src.min_x : src.max_z - src.min_z;
+        if (len > longest_len) longest = &src, longest_len = len;
+      }
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "the level's static geometry is %.0f m long along %s: %.0f cells of %.3g m, beyond the build's "
+                    "budget of %d cells a side",
+                    static_cast<double>(along_x ? bmax[0] - bmin[0] : bmax[2] - bmin[2]), along_x ? "x" : "z",
+                    std::max(side_x, side_z), static_cast<double>(cs), max_grid_side);
+      error = buf;
+      if (longest) {
+        std::snprintf(buf, sizeof buf, "; the longest part is %s (%.0f m)", longest->name.c_str(),
+                      static_cast<double>(longest_len));
+        error += buf;
+      }
+      return false;
+    }
   }
   // Recast puts a surface on the top of the voxel it falls in. Starting the grid just under one cell
   // below the lowest point puts surfaces a whole number of cells above it (floors on level boxes)

@@ -23,7 +23,14 @@ struct carve_volume {
   float ymin = 0, ymax = 0;
 };
 
+/// Where some of the geometry came from, for messages: "strip box_collider" and its x-z extent.
+struct geometry_source {
+  std::string name;
+  float min_x = 0, max_x = 0, min_z = 0, max_z = 0;
+};
+
 struct geometry {
+  std::vector<geometry_source> sources;
   std::vector<float> verts;           // x, y, z
   std::vector<int> tris;              // three vertex indices each
   std::vector<unsigned char> walkable;  // per triangle: may be walked on (slope permitting)
@@ -43,6 +50,10 @@ geometry gather(world& w);
 
 /// Checks the settings; an empty string when they can be built with, else what is wrong.
 std::string check_settings(const nav_settings& s);
+
+/// The longest side of the build's grid, in cells: the cost of tracing region outlines grows with
+/// the square of their length (a 30 x 65536 m box took a minute), so a longer grid is refused.
+inline constexpr int max_grid_side = 8192;
 
 /// Builds a single-tile Detour mesh; nullptr when the geometry gives no walkable polygon or the
 /// build fails (`error` says why; empty when there simply was nothing to walk on).

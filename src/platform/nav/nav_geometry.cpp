@@ -69,6 +69,17 @@ void local_bounds(const mesh_collider& m, vec3& center, vec3& size) {
   size = hi - lo;
 }
 
+const char* collider_type_name(collider_kind k) {
+  switch (k) {
+    case collider_kind::box: return "box_collider";
+    case collider_kind::mesh: return "mesh_collider";
+    case collider_kind::sphere: return "sphere_collider";
+    case collider_kind::capsule: return "capsule_collider";
+    case collider_kind::character: break;
+  }
+  return "collider";
+}
+
 void gather_object(geometry& g, const game_object& o) {
   if (!o.active_in_hierarchy() || o.destroy_pending()) return;
   for (auto& up : o.components()) {
@@ -81,6 +92,7 @@ void gather_object(geometry& g, const game_object& o) {
     auto* c = dynamic_cast<collider*>(comp);
     if (!c || c->is_trigger || c->kind() == collider_kind::character || !is_static(*c)) continue;
     const bool walk = !under_obstacle(o);
+    const std::size_t first_vert = g.verts.size();
     // Local box of the shape; non-walkable shapes are also carved out, so that Recast's step
     // filter cannot make a low obstacle's top walkable.
     vec3 center{}, size{};
@@ -124,6 +136,15 @@ void gather_object(geometry& g, const game_object& o) {
     }
     if (!walk || c->kind() == collider_kind::sphere || c->kind() == collider_kind::capsule)
       g.add_carve_box(o.transform(), center, {size.x, std::max(size.y, 0.05f), size.z});
+    if (g.verts.size() > first_vert) {
+      geometry_source src{o.path() + " " + collider_type_name(c->kind()), g.verts[first_vert],
+                          g.verts[first_vert], g.verts[first_vert + 2], g.verts[first_vert + 2]};
+      for (std::size_t i = first_vert; i < g.verts.size(); i += 3) {
+        src.min_x = std::min(src.min_x, g.verts[i]), src.max_x = std::max(src.max_x, g.verts[i]);
+        src.min_z = std::min(src.min_z, g.verts[i + 2]), src.max_z = std::max(src.max_z, g.verts[i + 2]);
+      }
+      g.sources.push_back(std::move(src));
+    }
   }
   for (auto* ch : o.children()) gather_object(g, *ch);
 }

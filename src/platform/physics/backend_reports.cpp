@@ -339,14 +339,16 @@ void backend::step_particles(float dt) {
     int room = std::max(0, ps.max_particles - static_cast<int>(ps.particles_.size()));
     int count = 0;
     if (ps.burst_pending_) {
-      count += std::max(0, ps.burst_count);
+      count += std::clamp(ps.burst_count, 0, room);
       ps.burst_pending_ = false;
     }
     if (ps.is_playing() && ps.emission_rate > 0 && std::isfinite(ps.emission_rate)) {
       ps.emit_debt_ += ps.emission_rate * dt;
-      int whole = static_cast<int>(std::floor(ps.emit_debt_));
-      ps.emit_debt_ -= static_cast<float>(whole);
-      count += whole;
+      // Saturated before the conversion: a rate of 1e12 owes more particles than an int holds, and
+      // whatever there is no room for is dropped anyway.
+      const float due = std::floor(ps.emit_debt_);
+      ps.emit_debt_ = std::isfinite(due) ? ps.emit_debt_ - due : 0;
+      count += static_cast<int>(std::clamp(due, 0.0f, static_cast<float>(room)));
     } else {
       ps.emit_debt_ = 0;
     }
