@@ -80,6 +80,156 @@ int main_job(const std::string& source_dir, bool headless, std::ostream& out, st
   return play_tour(t, out, err);
 }
 
+const char* const root_help = "folder tree the level set lies in: includes stay inside it (default: the level's folder)";
+
+/// Every command's options as parsed, and the commands themselves (which one was given).
+struct commands {
+  bool headless = false;
+
+  CLI::App* run = nullptr;
+  run_options ro;
+  std::string dt_text, run_seed;
+  double seconds = 0;
+  std::int64_t frames = 0;
+  CLI::Option* seconds_opt = nullptr;
+  CLI::Option* frames_opt = nullptr;
+
+  CLI::App* replay = nullptr;
+  replay_options rp;
+
+  CLI::App* tour = nullptr;
+  tour_options to;
+  std::string tour_file;
+
+  CLI::App* check = nullptr;
+  std::string check_level, check_root;
+
+  CLI::App* types = nullptr;
+  std::vector<std::string> type_names;
+
+  CLI::App* play = nullptr;
+  play_options po;
+  std::string play_seed;
+};
+
+void add_run(CLI::App& cli, commands& c) {
+  auto* run = c.run = cli.add_subcommand("run", "run a level headless");
+  run_options& ro = c.ro;
+  run->add_option("LEVEL", ro.level, "level file (JSON)")->required();
+  auto* script_opt = run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
+  run->add_flag("--random-input", ro.random_input, "input from a random player seeded by --seed: keys, mouse, clicks (soak runs)")
+      ->excludes(script_opt);
+  c.seconds_opt =
+      run->add_option("--seconds", c.seconds, "seconds of game time to run (default 10, or the script's end line)");
+  c.frames_opt = run->add_option("--frames", c.frames, "number of frames to run");
+  c.seconds_opt->excludes(c.frames_opt);
+  run->add_option("--dt", c.dt_text, "seconds per frame, a number or a fraction (default 1/60)");
+  run->add_option("--seed", c.run_seed, "seed of the world's random source, 0 or more (default 1)");
+  run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md); - for the standard output");
+  run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
+  run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
+  run->add_option("--settings", ro.settings, "persistent settings file");
+  run->add_option("--root", ro.root, root_help);
+  run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
+  run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
+  run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
+}
+
+void add_replay(CLI::App& cli, commands& c) {
+  auto* replay = c.replay = cli.add_subcommand("replay", "play a golden replay and check its state hashes (docs/replays.md)");
+  replay->add_option("FILE", c.rp.file, "replay file (tests/replays/*.replay)")->required();
+  replay->add_flag("--update", c.rp.update, "write this build's hashes into the file (after an intended change)");
+  replay->add_option("--dump-dir", c.rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
+  replay->add_option("--dump-at", c.rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
+}
+
+void add_others(CLI::App& cli, commands& c) {
+  c.tour = cli.add_subcommand("tour", "play the scripted tour headless, leg by leg (docs/sandbox.md)");
+  c.tour->add_option("FILE", c.tour_file, "tour file (default levels/tour.json)");
+  c.tour->add_option("--leg", c.to.only, "only the legs of these names (repeatable)");
+  c.tour->add_option("--pictures", c.to.pictures, "folder of the pictures (default out)");
+
+  c.check = cli.add_subcommand("check", "validate a level and print every fault");
+  c.check->add_option("LEVEL", c.check_level, "level file (JSON)")->required();
+  c.check->add_option("--root", c.check_root, root_help);
+
+  c.types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
+  c.types->add_option("TYPE", c.type_names, "only these types");
+
+  c.play = cli.add_subcommand("play", "play a level in a window");
+  c.play->add_option("LEVEL", c.po.level, "level file (JSON)")->required();
+  c.play->add_option("--seed", c.play_seed, "seed of the world's random source, 0 or more (default 1)");
+  c.play->add_option("--trace", c.po.trace_file, "write the trace, JSON Lines");
+  c.play->add_option("--settings", c.po.settings, "persistent settings file");
+  c.play->add_option("--root", c.po.root, root_help);
+}
+
+/// The --seed texts of run and play as numbers; false after saying what is wrong.
+bool read_seeds(commands& c, std::ostream& err) {
+  for (auto [opt, text, seed] : {std::tuple{c.run, &c.run_seed, &c.ro.seed}, std::tuple{c.play, &c.play_seed, &c.po.seed}}) {
+    if (!*opt || text->empty()) continue;
+    auto v = parse_seed(*text);
+    if (!v) {
+      // 2^64 and beyond are refused too, not clamped.
+      err << "sandbox " << opt->get_name() << ": --seed must be 0 or more"
+          << ((*text)[0] == '-' ? std::string()
+                                : " (a whole number up to 18446744073709551615), got \"" + engine::printable(*text) + "\"")
+          << '\n';
+      return false;
+    }
+    *seed = *v;
+  }
+  return true;
+}
+
+int run_command(commands& c, std::ostream& out, std::ostream& err) {
+  if (!c.dt_text.empty()) {
+    auto dt = parse_seconds(c.dt_text);
+    if (!dt) {
+      err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
+          << engine::printable(c.dt_text) << "\"\n";
+      return exit_bad_input;
+    }
+    c.ro.dt = *dt;
+  }
+  if (*c.seconds_opt) c.ro.seconds = c.seconds;
+  if (*c.frames_opt) c.ro.frames = c.frames;
+  return run_headless(c.ro, out, err);
+}
+
+int types_command(const commands& c, std::ostream& out, std::ostream& err) {
+  std::string unknown;
+  if (write_types_reference(full_registry(), c.type_names, out, unknown)) return exit_ok;
+  err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
+      << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
+  return exit_bad_input;
+}
+
+int play_command(const commands& c, std::ostream& err) {
+  int rc = play_window(c.po, err);
+  if (rc == no_display) {
+    err << "sandbox play: no window could be opened (no display); use sandbox run for a headless run\n";
+    return exit_internal;
+  }
+  return rc;
+}
+
+/// The command given, run; the main job when there is none.
+int dispatch(commands& c, const std::string& source_dir, std::ostream& out, std::ostream& err) {
+  if (*c.run) return run_command(c, out, err);
+  if (*c.check) return check_level_file(c.check_level, out, err, c.check_root);
+  if (*c.replay) return run_replay(c.rp, out, err);
+  if (*c.tour) {
+    c.to.file = c.tour_file.empty() ? default_file("levels/tour.json", source_dir) : c.tour_file;
+    return play_tour(c.to, out, err);
+  }
+  if (*c.types) return types_command(c, out, err);
+  if (*c.play) return play_command(c, err);
+  return main_job(source_dir, c.headless, out, err);
+}
+
 }  // namespace
 
 int main_entry(int argc, const char* const* argv, const std::string& source_dir, std::ostream& out, std::ostream& err) {
@@ -88,70 +238,12 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
                "available, else the scripted tour (levels/tour.json) with a readable log and a picture of\n"
                "every scene it visits (out/sandbox-<scene>.png)."};
   cli.require_subcommand(0, 1);
-  bool headless = false;
-  cli.add_flag("--headless", headless, "with no command: run the scripted tour even when a display is available");
+  commands c;
+  cli.add_flag("--headless", c.headless, "with no command: run the scripted tour even when a display is available");
   cli.set_version_flag("--version", std::string("sandbox ") + version(), "print the version and exit");
-
-  run_options ro;
-  std::string dt_text;
-  double seconds = 0;
-  std::int64_t frames = 0;
-  auto* run = cli.add_subcommand("run", "run a level headless");
-  run->add_option("LEVEL", ro.level, "level file (JSON)")->required();
-  auto* script_opt = run->add_option("--script", ro.script, "input script to play (docs/input-scripts.md)");
-  run->add_flag("--random-input", ro.random_input, "input from a random player seeded by --seed: keys, mouse, clicks (soak runs)")
-      ->excludes(script_opt);
-  auto* sec_opt = run->add_option("--seconds", seconds, "seconds of game time to run (default 10, or the script's end line)");
-  auto* frames_opt = run->add_option("--frames", frames, "number of frames to run");
-  sec_opt->excludes(frames_opt);
-  run->add_option("--dt", dt_text, "seconds per frame, a number or a fraction (default 1/60)");
-  std::string run_seed;
-  run->add_option("--seed", run_seed, "seed of the world's random source, 0 or more (default 1)");
-  run->add_option("--trace", ro.trace_file, "write the trace, JSON Lines (docs/trace.md); - for the standard output");
-  run->add_option("--watch", ro.watches, "trace PATH#type.field every frame (repeatable)")->take_all();
-  run->add_option("--picture", ro.picture, "write a top-down picture of the end state (PNG)");
-  run->add_option("--settings", ro.settings, "persistent settings file");
-  const char* root_help = "folder tree the level set lies in: includes stay inside it (default: the level's folder)";
-  run->add_option("--root", ro.root, root_help);
-  run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
-  run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
-      ->check(CLI::PositiveNumber);
-  run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
-
-  replay_options rp;
-  auto* replay = cli.add_subcommand("replay", "play a golden replay and check its state hashes (docs/replays.md)");
-  replay->add_option("FILE", rp.file, "replay file (tests/replays/*.replay)")->required();
-  replay->add_flag("--update", rp.update, "write this build's hashes into the file (after an intended change)");
-  replay->add_option("--dump-dir", rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
-  replay->add_option("--dump-at", rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
-  run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
-
-  tour_options to;
-  std::string tour_file;
-  auto* tour = cli.add_subcommand("tour", "play the scripted tour headless, leg by leg (docs/sandbox.md)");
-  tour->add_option("FILE", tour_file, "tour file (default levels/tour.json)");
-  tour->add_option("--leg", to.only, "only the legs of these names (repeatable)");
-  tour->add_option("--pictures", to.pictures, "folder of the pictures (default out)");
-
-  std::string check_level;
-  auto* check = cli.add_subcommand("check", "validate a level and print every fault");
-  check->add_option("LEVEL", check_level, "level file (JSON)")->required();
-  std::string check_root;
-  check->add_option("--root", check_root, root_help);
-
-  std::vector<std::string> type_names;
-  auto* types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
-  types->add_option("TYPE", type_names, "only these types");
-
-  play_options po;
-  auto* play = cli.add_subcommand("play", "play a level in a window");
-  play->add_option("LEVEL", po.level, "level file (JSON)")->required();
-  std::string play_seed;
-  play->add_option("--seed", play_seed, "seed of the world's random source, 0 or more (default 1)");
-  play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
-  play->add_option("--settings", po.settings, "persistent settings file");
-  play->add_option("--root", po.root, root_help);
-
+  add_run(cli, c);
+  add_replay(cli, c);
+  add_others(cli, c);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -167,63 +259,12 @@ int main_entry(int argc, const char* const* argv, const std::string& source_dir,
     err << "sandbox: " << engine::printable(parse_error_text(cli, e)) << "\n" << "Run with --help for more information.\n";
     return exit_bad_input;
   }
-  for (auto [opt, text, seed] : {std::tuple{run, &run_seed, &ro.seed}, std::tuple{play, &play_seed, &po.seed}}) {
-    if (!*opt || text->empty()) continue;
-    auto v = parse_seed(*text);
-    if (!v) {
-      // 2^64 and beyond are refused too, not clamped.
-      err << "sandbox " << opt->get_name() << ": --seed must be 0 or more"
-          << ((*text)[0] == '-' ? std::string()
-                                : " (a whole number up to 18446744073709551615), got \"" + engine::printable(*text) + "\"")
-          << '\n';
-      return exit_bad_input;
-    }
-    *seed = *v;
-  }
-  ro.progress = isatty(STDERR_FILENO) == 1;
-
-  auto run_command = [&]() -> int {
-    if (*run) {
-      if (!dt_text.empty()) {
-        auto dt = parse_seconds(dt_text);
-        if (!dt) {
-          err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
-              << engine::printable(dt_text) << "\"\n";
-          return exit_bad_input;
-        }
-        ro.dt = *dt;
-      }
-      if (*sec_opt) ro.seconds = seconds;
-      if (*frames_opt) ro.frames = frames;
-      return run_headless(ro, out, err);
-    }
-    if (*check) return check_level_file(check_level, out, err, check_root);
-    if (*replay) return run_replay(rp, out, err);
-    if (*tour) {
-      to.file = tour_file.empty() ? default_file("levels/tour.json", source_dir) : tour_file;
-      return play_tour(to, out, err);
-    }
-    if (*types) {
-      std::string unknown;
-      if (write_types_reference(full_registry(), type_names, out, unknown)) return exit_ok;
-      err << "sandbox types: no component type \"" << engine::printable(unknown) << "\""
-          << engine::codecs::nearest_hint(unknown, full_registry().names()) << '\n';
-      return exit_bad_input;
-    }
-    if (*play) {
-      int rc = play_window(po, err);
-      if (rc == no_display) {
-        err << "sandbox play: no window could be opened (no display); use sandbox run for a headless run\n";
-        return exit_internal;
-      }
-      return rc;
-    }
-    return main_job(source_dir, headless, out, err);
-  };
+  if (!read_seeds(c, err)) return exit_bad_input;
+  c.ro.progress = isatty(STDERR_FILENO) == 1;
 
   int rc = exit_ok;
   try {
-    rc = run_command();
+    rc = dispatch(c, source_dir, out, err);
   } catch (const std::filesystem::filesystem_error& e) {
     // A path the user named that the system refuses (too long, a loop of links): bad input.
     err << "sandbox: " << engine::printable(e.what()) << '\n';

@@ -15,6 +15,7 @@
 #include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/stop_signals.h"
+#include "app/trace_file.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
 #include "game/register_game.h"
@@ -117,9 +118,10 @@ int check_level_file(const std::string& level, std::ostream& out, std::ostream& 
   return exit_bad_input;
 }
 
-run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
-  stop_signals signals;
-  const auto wall_start = std::chrono::steady_clock::now();
+namespace {
+
+/// Refuses a step, a length, a frame count or inputs out of range.
+void check_run_numbers(const run_options& opt) {
   // Below a tenth of a millisecond the step rounds away in single precision time.
   if (!(opt.dt >= 1e-4) || opt.dt > 10) {
     std::ostringstream got;
@@ -131,23 +133,30 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   if (opt.frames && *opt.frames < 0) throw input_error("--frames must be at least 0");
   if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
   if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
+}
 
-  std::optional<engine::input_script> script;
-  if (opt.script) {
-    try {
-      script = engine::load_input_script(*opt.script);
-    } catch (const engine::script_error& e) {
-      throw input_error(engine::printable(e.what()));
-    }
+/// The input script named by --script, if any; throws input_error when it does not read.
+std::optional<engine::input_script> read_script(const run_options& opt) {
+  if (!opt.script) return std::nullopt;
+  try {
+    return engine::load_input_script(*opt.script);
+  } catch (const engine::script_error& e) {
+    throw input_error(engine::printable(e.what()));
   }
+}
 
+/// How many frames the run lasts: --frames, --seconds, the script's end line, or 10 s.
+std::int64_t frame_count(const run_options& opt, const std::optional<engine::input_script>& script) {
   std::int64_t frames = 0;
   if (opt.frames) frames = *opt.frames;
   else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
   else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
   else frames = frames_for(10.0, opt.dt);
   if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
+  return frames;
+}
 
+std::vector<watch_path> read_watches(const run_options& opt) {
   std::vector<watch_path> paths;
   for (auto& wtext : opt.watches) {
     try {
@@ -156,69 +165,190 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
       throw input_error(engine::printable(e.what()));
     }
   }
+  return paths;
+}
 
+/// Refuses outputs that cannot go together or are misnamed.
+void check_outputs(const run_options& opt) {
   if (!opt.watches.empty() && !opt.trace_file)
     throw input_error("--watch needs --trace FILE (or --trace - for the standard output): watched values go only to the trace");
   const bool trace_to_out = opt.trace_file && *opt.trace_file == "-";
   if (trace_to_out && opt.readable_log)
     throw input_error("--trace - and --log both write to the standard output: give the trace a file");
-  if (opt.picture) {
-    const std::string& p = *opt.picture;
-    auto ends_png = p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
-    if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
-  }
+  if (!opt.picture) return;
+  const std::string& p = *opt.picture;
+  auto ends_png = p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
+  if (!ends_png) throw input_error("--picture " + p + ": the name must end in .png (the picture is a PNG)");
+}
 
-  std::unique_ptr<output_file> trace_out;
-  if (opt.trace_file && !trace_to_out) {
-    std::filesystem::path p(*opt.trace_file);
-    std::error_code ec;
-    if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
-      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": the folder " +
-                        engine::printable(p.parent_path().string()) + " does not exist");
-    trace_out = std::make_unique<output_file>();
-    if (!trace_out->open(*opt.trace_file))
-      throw input_error("--trace " + engine::printable(*opt.trace_file) + ": cannot write the file (" +
-                        trace_out->error() + ")");
+/// Makes the folder of --picture, so that a run is not lost at its end for want of it.
+void make_picture_folder(const run_options& opt) {
+  if (!opt.picture) return;
+  std::filesystem::path p(*opt.picture);
+  std::error_code ec;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
+                            engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
+}
+
+/// The readable log's header and the log itself as a trace sink, before anything the level does.
+std::unique_ptr<readable_log> start_readable_log(const run_options& opt, std::int64_t frames, engine::world& w,
+                                                 std::ostream& out) {
+  out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
+      << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string())
+      << (opt.random_input ? ", random input" : "") << "\n";
+  if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
+  auto words = std::make_unique<readable_log>(out);
+  w.trace().add_sink([log = words.get()](std::string_view l) { log->line(l); });
+  return words;
+}
+
+std::unique_ptr<watcher> start_watch(engine::world& w, std::vector<watch_path> paths, std::ostream& err) {
+  if (paths.empty()) return nullptr;
+  try {
+    auto watch = std::make_unique<watcher>(w, std::move(paths));
+    for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
+    return watch;
+  } catch (const watch_error& e) {
+    throw input_error(engine::printable(e.what()));
   }
-  if (opt.picture) {
-    std::filesystem::path p(*opt.picture);
-    std::error_code ec;
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    if (ec) throw input_error("--picture " + engine::printable(*opt.picture) + ": cannot make the folder " +
-                              engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
+}
+
+/// The run's input: the script, or the random player of --random-input; null for none.
+std::unique_ptr<engine::input_source> input_for(const run_options& opt, std::optional<engine::input_script>& script,
+                                                engine::world& w) {
+  if (script) return std::make_unique<engine::script_source>(std::move(*script));
+  if (opt.random_input)
+    return std::make_unique<engine::random_input_source>(opt.seed, [&w] { return clickable_paths(w); });
+  return nullptr;
+}
+
+/// Where the trace and the log go, and the check that they can still be written.
+struct run_outputs {
+  const run_options& opt;
+  std::ostream& out;
+  std::unique_ptr<output_file> trace;
+  bool trace_to_out = false;
+  bool words = false;
+
+  /// Output that can no longer be written ends the run at once, with the reason.
+  void check() const {
+    if (trace && !trace->error().empty())
+      throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
+                         trace->error());
+    if ((words || trace_to_out) && !out)
+      throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
   }
+};
+
+void progress_line(const engine::world& w, std::int64_t frame, std::int64_t frames, double dt, double wall,
+                   std::ostream& err) {
+  char line[160];
+  std::snprintf(line, sizeof line, "\r%.1f of %.1f s simulated, frame %lld of %lld, %.0f frames/s\033[K",
+                w.time().frame_time(), static_cast<double>(frames) * dt, static_cast<long long>(frame),
+                static_cast<long long>(frames), static_cast<double>(frame) / wall);
+  err << line << std::flush;
+}
+
+/// Runs the frames, tracing the watched values after each and the state hash every --hash-every
+/// frames, until the end, a stop signal or `after_frame` saying stop; on a terminal, a progress
+/// line that the end of the run clears. Returns the signal that stopped it, 0 for none.
+int run_frames(engine::world& w, watcher* watch, const run_outputs& o, std::int64_t frames,
+               std::chrono::steady_clock::time_point wall_start, std::ostream& err) {
+  const run_options& opt = o.opt;
+  const float dt = static_cast<float>(opt.dt);
+  int stopped_by = 0;
+  stop_signals::defer(true);
+  using clock = std::chrono::steady_clock;
+  auto next_progress = wall_start + std::chrono::seconds(2);
+  bool progress_shown = false;
+  for (std::int64_t i = 0; i < frames; ++i) {
+    if ((stopped_by = stop_signals::received()) != 0) break;
+    w.frame(dt);
+    if (watch) watch->emit();
+    if (o.words || o.trace_to_out) o.out.flush();
+    o.check();
+    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
+      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
+    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
+    if (!opt.progress || (i & 15) != 15) continue;
+    const auto now = clock::now();
+    if (now < next_progress) continue;
+    progress_line(w, i + 1, frames, opt.dt, std::chrono::duration<double>(now - wall_start).count(), err);
+    progress_shown = true;
+    next_progress = now + std::chrono::milliseconds(250);
+  }
+  stop_signals::defer(false);
+  if (progress_shown) err << "\r\033[K" << std::flush;
+  return stopped_by;
+}
+
+/// A watched path that no scene of the run ever had is a typo, not an object still to come.
+void refuse_never_found(watcher* watch) {
+  if (!watch || watch->never_found().empty()) return;
+  std::string msg;
+  for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + engine::printable(n);
+  throw input_error(msg);
+}
+
+/// The last scene's picture, written; every scene picture's file added to `result`.
+void finish_scene_pictures(scene_pictures& pictures, run_result& result) {
+  pictures.finish();
+  if (!pictures.error().empty()) throw input_error("picture: " + pictures.error());
+  for (auto& f : pictures.written()) result.files.push_back(f);
+}
+
+/// The picture of the end state (--picture), written and added to `result`.
+void write_end_picture(const run_options& opt, engine::world& w, run_result& result) {
+  if (!opt.picture) return;
+  try {
+    write_picture(w, *opt.picture);
+  } catch (const std::runtime_error& e) {
+    throw input_error(std::string("--picture: ") + engine::printable(e.what()));
+  }
+  result.files.push_back(*opt.picture);
+}
+
+void tell_pictures(const run_options& opt, const scene_pictures* pictures, std::ostream& out) {
+  if (pictures && !pictures->written().empty()) {
+    out << "Pictures:";
+    for (auto& f : pictures->written()) out << ' ' << f;
+    out << '\n';
+  }
+  if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << "\n";
+  out.flush();
+}
+
+}  // namespace
+
+run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
+  stop_signals signals;
+  const auto wall_start = std::chrono::steady_clock::now();
+  check_run_numbers(opt);
+  std::optional<engine::input_script> script = read_script(opt);
+  const std::int64_t frames = frame_count(opt, script);
+  std::vector<watch_path> paths = read_watches(opt);
+  check_outputs(opt);
+  run_outputs o{opt, out};
+  o.trace_to_out = opt.trace_file && *opt.trace_file == "-";
+  if (opt.trace_file && !o.trace_to_out) o.trace = open_trace_file(*opt.trace_file);
+  make_picture_folder(opt);
 
   std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
   engine::world w(full_registry(), opt.seed);
   w.set_log_sink([&err](engine::log_level l, std::string_view m) {
     err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
   });
-  if (opt.readable_log) {
-    // The header first, before anything the level does as it loads.
-    out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
-        << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string())
-        << (opt.random_input ? ", random input" : "") << "\n";
-    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
-    words = std::make_unique<readable_log>(out);
-    w.trace().add_sink([&words](std::string_view l) { words->line(l); });
-  }
-  if (trace_out) {
-    auto* f = trace_out.get();
-    w.trace().add_sink([f](std::string_view l) { f->line(l); });
-  } else if (trace_to_out) {
+  if (opt.readable_log) words = start_readable_log(opt, frames, w, out);
+  o.words = words != nullptr;
+  if (o.trace) {
+    w.trace().add_sink([f = o.trace.get()](std::string_view l) { f->line(l); });
+  } else if (o.trace_to_out) {
     w.trace().add_sink([&out](std::string_view l) {
       out.write(l.data(), static_cast<std::streamsize>(l.size()));
       out.put('\n');
     });
   }
-  // Output that can no longer be written ends the run at once, with the reason.
-  auto check_output = [&] {
-    if (trace_out && !trace_out->error().empty())
-      throw output_error("sandbox: writing the trace " + engine::printable(*opt.trace_file) + " failed: " +
-                         trace_out->error());
-    if ((words || trace_to_out) && !out)
-      throw output_error("sandbox: writing the standard output failed: " + write_failure(out));
-  };
   scene_pictures* pictures = nullptr;
   if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
 
@@ -226,104 +356,34 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   // user's own settings by surprise.
   if (opt.settings) w.flow().open_settings(*opt.settings);
   load_into(w, opt.level, opt.root.value_or(std::string()));
-
-  std::unique_ptr<watcher> watch;
-  if (!paths.empty()) {
-    try {
-      watch = std::make_unique<watcher>(w, std::move(paths));
-      for (auto& n : watch->notes()) err << "[warning] " << engine::printable(n) << '\n';
-    } catch (const watch_error& e) {
-      throw input_error(engine::printable(e.what()));
-    }
-  }
-
-  std::unique_ptr<engine::input_source> source;
-  if (script) {
-    source = std::make_unique<engine::script_source>(std::move(*script));
-  } else if (opt.random_input) {
-    source = std::make_unique<engine::random_input_source>(opt.seed, [&w] { return clickable_paths(w); });
-  }
+  std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
+  std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
   if (source) w.set_input_source(source.get());
-
-  const float dt = static_cast<float>(opt.dt);
   run_result result;
-  stop_signals::defer(true);
-  using clock = std::chrono::steady_clock;
-  auto next_progress = wall_start + std::chrono::seconds(2);
-  bool progress_shown = false;
-  for (std::int64_t i = 0; i < frames; ++i) {
-    if ((result.stopped_by = stop_signals::received()) != 0) break;
-    w.frame(dt);
-    if (watch) watch->emit();
-    if (words || trace_to_out) out.flush();
-    check_output();
-    if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
-      w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
-    if (opt.after_frame && !opt.after_frame(w, i + 1)) break;
-    if (opt.progress && (i & 15) == 15) {
-      const auto now = clock::now();
-      if (now >= next_progress) {
-        const double wall = std::chrono::duration<double>(now - wall_start).count();
-        char line[160];
-        std::snprintf(line, sizeof line, "\r%.1f of %.1f s simulated, frame %lld of %lld, %.0f frames/s\033[K",
-                      w.time().frame_time(), static_cast<double>(frames) * opt.dt, static_cast<long long>(i + 1),
-                      static_cast<long long>(frames), static_cast<double>(i + 1) / wall);
-        err << line << std::flush;
-        progress_shown = true;
-        next_progress = now + std::chrono::milliseconds(250);
-      }
-    }
-  }
-  stop_signals::defer(false);
-  if (progress_shown) err << "\r\033[K" << std::flush;
+  result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
   w.set_input_source(nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();
-  if (trace_out) {
-    trace_out->flush();
-    check_output();
+  if (o.trace) {
+    o.trace->flush();
+    o.check();
     result.files.push_back(*opt.trace_file);
   }
-  if (trace_to_out) out.flush();
+  if (o.trace_to_out) out.flush();
   if (result.stopped_by != 0) {
     err << "sandbox: stopped by " << stop_signals::name(result.stopped_by) << " after frame " << w.time().frame_count()
-        << (trace_out || trace_to_out ? "; the trace holds every frame until then" : "") << '\n';
+        << (o.trace || o.trace_to_out ? "; the trace holds every frame until then" : "") << '\n';
     w.trace().clear_sinks();
     return result;
   }
-  // A watched path that no scene of the run ever had is a typo, not an object still to come.
-  if (watch && !watch->never_found().empty()) {
-    std::string msg;
-    for (auto& n : watch->never_found()) msg += (msg.empty() ? "" : "\n") + engine::printable(n);
-    throw input_error(msg);
-  }
-  if (pictures) {
-    pictures->finish();
-    if (!pictures->error().empty()) throw input_error("picture: " + pictures->error());
-    for (auto& f : pictures->written()) result.files.push_back(f);
-  }
+  refuse_never_found(watch.get());
+  if (pictures) finish_scene_pictures(*pictures, result);
   if (words) words->summary(w.time().frame_time(), w.time().frame_count());
-
-  if (opt.picture) {
-    try {
-      write_picture(w, *opt.picture);
-    } catch (const std::runtime_error& e) {
-      throw input_error(std::string("--picture: ") + engine::printable(e.what()));
-    }
-    result.files.push_back(*opt.picture);
-  }
-  if (words) {
-    if (pictures && !pictures->written().empty()) {
-      out << "Pictures:";
-      for (auto& f : pictures->written()) out << ' ' << f;
-      out << '\n';
-    }
-    if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << "\n";
-    out.flush();
-  }
+  write_end_picture(opt, w, result);
+  if (words) tell_pictures(opt, pictures, out);
   if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
-  check_output();
+  o.check();
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

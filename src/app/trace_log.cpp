@@ -103,6 +103,15 @@ std::optional<std::string> describe_event(const json& e) {
     if (has(e, "component")) s += " (" + str(e, "component") + ")";
     if (has(e, "value")) s += ", now " + str(e, "value");
     s += rest(e, {"amount", "component", "value"});
+  } else if (ev == "weapon") {
+    const std::string action = str(e, "action");
+    s += str(e, "weapon") + (action == "fire" ? " fires: " : action == "reload" ? " reloaded: " : " " + action + ": ") +
+         str(e, "magazine") + " / " + str(e, "stored");
+  } else if (ev == "pickup") {
+    const bool taken = e.value("taken", false);
+    const bool mounts = str(e, "kind") == "attachment";
+    s += o + (!taken ? " leaves " : mounts ? " mounts " : " picks up ") + str(e, "key");
+    if (has(e, "dropped")) s += ", dropping " + str(e, "dropped");
   } else if (ev == "bunny") {
     // A rabbit's moments: "killer_bunny 3 loses its head".
     const std::string action = str(e, "action");
@@ -163,7 +172,8 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
   static const std::vector<std::pair<const char*, const char*>> words = {
       {"spawn", "spawned"}, {"destroy", "destroyed"}, {"activate", "switched on"}, {"deactivate", "switched off"},
       {"sound", "sounds"},  {"effect", "effects"},    {"particles", "particle bursts"}, {"shot", "shots"},
-      {"damage", "hits taken"}, {"bunny", "rabbit moments"}, {"vehicle", "vehicle moments"}, {"text", "texts"},   {"scene", "scene changes"}, {"anim", "animation changes"},
+      {"damage", "hits taken"}, {"bunny", "rabbit moments"}, {"vehicle", "vehicle moments"}, {"text", "texts"},
+      {"weapon", "weapon actions"}, {"pickup", "pickups"}, {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
       {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";

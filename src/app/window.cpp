@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "app/picture.h"
 #include "app/runner.h"
 #include "app/scene_shapes.h"
+#include "app/trace_file.h"
 #include "platform/flow/flow_services.h"
 #include "platform/media/renderers.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -352,7 +352,192 @@ struct sdl_session {
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
+
+  /// Opens the window with an OpenGL 3.3 core context and the ImGui overlay; false when it cannot.
+  bool open(const std::string& title) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window || !(gl = SDL_GL_CreateContext(window))) return false;
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the working directory
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imgui = true;
+    return true;
+  }
 };
+
+/// What the window keeps from one frame to the next.
+struct window_state {
+  window_input input;
+  scene_view view;
+  bool overlay = true, paused = false, step = false, running = true;
+  float free_yaw = 0, free_pitch = 10;
+  std::deque<std::string> tail;  // the trace's last lines, for the overlay
+};
+
+/// SDL's events into the game's input. F12 toggles the overlay (and lets go of every key); keys
+/// and clicks the overlay takes are not the game's.
+void poll_events(window_state& st, bool relative) {
+  auto& input = st.input;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+      case SDL_QUIT: st.running = false; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12 && down && !e.key.repeat) {
+          st.overlay = !st.overlay;
+          input.release_all();
+          break;
+        }
+        if (io.WantTextInput) break;
+        for (auto& b : bindings)
+          if (b.code == e.key.keysym.scancode) input.keys[static_cast<std::size_t>(b.k)] = down;
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (down && io.WantCaptureMouse && !relative) break;
+        if (e.button.button == SDL_BUTTON_LEFT) input.fire1 = down;
+        if (e.button.button == SDL_BUTTON_RIGHT) input.fire2 = down;
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (relative || (!io.WantCaptureMouse && (e.motion.state & SDL_BUTTON_RMASK))) {
+          input.dx += static_cast<float>(e.motion.xrel);
+          input.dy += static_cast<float>(e.motion.yrel);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+/// The free camera (levels without a player camera) turns with the right mouse and flies with the
+/// arrow keys; it reads the mouse before the game's frame takes it.
+void fly_free_camera(window_state& st, float dt) {
+  auto& view = st.view;
+  if (st.input.fire2) {
+    st.free_yaw += st.input.dx * 0.2f;
+    st.free_pitch = std::clamp(st.free_pitch + st.input.dy * 0.2f, -89.0f, 89.0f);
+  }
+  view.cam.rotation = quat::euler({st.free_pitch, st.free_yaw, 0});
+  float speed = 8 * dt;
+  const auto& k = st.input.keys;
+  vec3 move{};
+  if (k[static_cast<std::size_t>(engine::key::UpArrow)]) move = move + view.cam.rotation * vec3::forward();
+  if (k[static_cast<std::size_t>(engine::key::DownArrow)]) move = move - view.cam.rotation * vec3::forward();
+  if (k[static_cast<std::size_t>(engine::key::RightArrow)]) move = move + view.cam.rotation * vec3::right();
+  if (k[static_cast<std::size_t>(engine::key::LeftArrow)]) move = move - view.cam.rotation * vec3::right();
+  view.cam.position = view.cam.position + move * speed;
+}
+
+void draw_crosshair(const scene_view& view) {
+  auto* dl = ImGui::GetForegroundDrawList();
+  ImVec2 c(static_cast<float>(view.width) / 2, static_cast<float>(view.height) / 2);
+  dl->AddLine(ImVec2(c.x - 8, c.y), ImVec2(c.x + 8, c.y), IM_COL32(255, 255, 255, 200));
+  dl->AddLine(ImVec2(c.x, c.y - 8), ImVec2(c.x, c.y + 8), IM_COL32(255, 255, 255, 200));
+}
+
+/// The HUD: texts and fill bars of the scene, in a corner. Returns the scene's buttons.
+std::vector<const engine::game_object*> draw_hud(const engine::world& w, const window_state& st) {
+  std::vector<const engine::text_mesh*> texts;
+  std::vector<const engine::ui_image*> bars;
+  std::vector<const engine::game_object*> buttons;
+  for (auto* r : w.roots()) collect_ui(*r, texts, bars, buttons);
+  ImGui::SetNextWindowPos(ImVec2(10, static_cast<float>(st.view.height) - 10), ImGuiCond_Always, ImVec2(0, 1));
+  ImGui::SetNextWindowBgAlpha(0.35f);
+  ImGui::Begin("hud", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  for (auto* t : texts) ImGui::TextUnformatted(t->text().c_str());
+  for (auto* b : bars) {
+    ImGui::ProgressBar(std::clamp(b->fill_amount(), 0.0f, 1.0f), ImVec2(200, 0), b->object().name().c_str());
+  }
+  if (texts.empty() && bars.empty()) ImGui::TextUnformatted(st.overlay ? "F12: play" : "F12: overlay");
+  ImGui::End();
+  return buttons;
+}
+
+/// The overlay: frame, time and counts, pause and step, a click for every button, the trace's tail.
+void draw_overlay(const engine::world& w, window_state& st, const engine::game_object* cam_obj,
+                  const std::vector<const engine::game_object*>& buttons) {
+  ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(460, 380), ImGuiCond_FirstUseEver);
+  ImGui::Begin("sandbox (F12 hides)");
+  ImGui::Text("%s  frame %llu  t %.2f s  %.0f fps", w.scene_name().c_str(),
+              static_cast<unsigned long long>(w.time().frame_count()), w.time().frame_time(),
+              static_cast<double>(ImGui::GetIO().Framerate));
+  ImGui::Text("objects %zu  routines %zu  camera %s", w.object_count(), w.live_routine_count(),
+              cam_obj ? cam_obj->path().c_str() : "free (right mouse, arrows)");
+  ImGui::Checkbox("pause", &st.paused);
+  ImGui::SameLine();
+  if (ImGui::Button("step") && st.paused) st.step = true;
+  if (!buttons.empty() && ImGui::CollapsingHeader("click", ImGuiTreeNodeFlags_DefaultOpen))
+    for (auto* b : buttons) {
+      std::string p = b->path();
+      if (ImGui::Button(p.c_str())) st.input.clicks.push_back(p);
+    }
+  if (ImGui::CollapsingHeader("trace", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::BeginChild("trace_tail", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+    const auto& tail = st.tail;
+    std::size_t from = tail.size() > 60 ? tail.size() - 60 : 0;
+    for (std::size_t i = from; i < tail.size(); ++i) ImGui::TextUnformatted(tail[i].c_str());
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+  }
+  ImGui::End();
+}
+
+/// One frame of the window: events, the game's frame of `dt` (one step when paused), the view
+/// from the player's camera or the free one, the HUD and the overlay.
+void window_frame(engine::world& w, window_state& st, sdl_session& s, float dt) {
+  const bool relative = w.input().cursor_locked() && !st.overlay;
+  if (static_cast<bool>(SDL_GetRelativeMouseMode()) != relative) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+  poll_events(st, relative);
+  if (!find_camera(w)) fly_free_camera(st, dt);
+  if (!st.paused || st.step) {
+    w.frame(st.paused ? 1.0f / 60.0f : dt);
+    st.step = false;
+  }
+  auto& view = st.view;
+  const engine::game_object* cam_obj = find_camera(w);
+  if (cam_obj) {
+    view.cam.position = cam_obj->transform().position();
+    view.cam.rotation = cam_obj->transform().rotation();
+  }
+  int ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(s.window, &ww, &wh);
+  view.width = std::max(1, ww);
+  view.height = std::max(1, wh);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  view.draw(w, ImGui::GetBackgroundDrawList());
+  if (w.input().cursor_locked()) draw_crosshair(view);
+  auto buttons = draw_hud(w, st);
+  if (st.overlay) draw_overlay(w, st, cam_obj, buttons);
+  ImGui::Render();
+  glViewport(0, 0, view.width, view.height);
+  glClearColor(0.1f, 0.1f, 0.12f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  SDL_GL_SwapWindow(s.window);
+}
 
 }  // namespace
 
@@ -360,208 +545,40 @@ int play_window(const play_options& opt, std::ostream& err) {
   if (!display_named()) return no_display;
 
   // Load first: a bad level is reported without opening anything.
-  std::deque<std::string> tail;
-  std::unique_ptr<std::ofstream> trace_out;
-  if (opt.trace_file) {
-    trace_out = std::make_unique<std::ofstream>(*opt.trace_file, std::ios::binary | std::ios::trunc);
-    if (!*trace_out) {
-      err << "--trace " << *opt.trace_file << ": cannot write the file\n";
-      return exit_bad_input;
-    }
-  }
-  auto w = std::make_unique<engine::world>(full_registry(), opt.seed);
-  w->set_log_sink([&err](engine::log_level, std::string_view m) { err << m << '\n'; });
-  w->trace().add_sink([&tail, &trace_out](std::string_view l) {
-    tail.emplace_back(l);
-    if (tail.size() > 200) tail.pop_front();
-    if (trace_out) {
-      trace_out->write(l.data(), static_cast<std::streamsize>(l.size()));
-      trace_out->put('\n');
-    }
-  });
+  window_state st;
+  std::unique_ptr<output_file> trace_out;
+  std::unique_ptr<engine::world> w;
   try {
+    if (opt.trace_file) trace_out = open_trace_file(*opt.trace_file);
+    w = std::make_unique<engine::world>(full_registry(), opt.seed);
+    w->set_log_sink([&err](engine::log_level, std::string_view m) { err << m << '\n'; });
+    w->trace().add_sink([&st, &trace_out](std::string_view l) {
+      st.tail.emplace_back(l);
+      if (st.tail.size() > 200) st.tail.pop_front();
+      if (trace_out) trace_out->line(l);
+    });
     w->flow().open_settings(opt.settings.value_or(std::string()));
     load_into(*w, opt.level, opt.root.value_or(std::string()));
   } catch (const input_error& e) {
     err << e.what() << '\n';
-    w->trace().clear_sinks();
+    if (w) w->trace().clear_sinks();
     return exit_bad_input;
   }
 
   sdl_session s;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!s.open("sandbox - " + opt.level)) {
     w->trace().clear_sinks();
     return no_display;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  s.window = SDL_CreateWindow(("sandbox - " + opt.level).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-  if (!s.window || !(s.gl = SDL_GL_CreateContext(s.window))) {
-    w->trace().clear_sinks();
-    return no_display;
-  }
-  SDL_GL_MakeCurrent(s.window, s.gl);
-  SDL_GL_SetSwapInterval(1);
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the working directory
-  ImGui::StyleColorsDark();
-  ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
-  ImGui_ImplOpenGL3_Init("#version 330 core");
-  s.imgui = true;
-
-  window_input input;
-  w->set_input_source(&input);
-  scene_view view;
-  bool overlay = true, paused = false, step = false, running = true;
-  float free_yaw = 0, free_pitch = 10;
+  w->set_input_source(&st.input);
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-
-  while (running) {
-    const bool relative = w->input().cursor_locked() && !overlay;
-    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != relative) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      const ImGuiIO& io = ImGui::GetIO();
-      switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          bool down = e.type == SDL_KEYDOWN;
-          if (e.key.keysym.scancode == SDL_SCANCODE_F12 && down && !e.key.repeat) {
-            overlay = !overlay;
-            input.release_all();
-            break;
-          }
-          if (io.WantTextInput) break;
-          for (auto& b : bindings)
-            if (b.code == e.key.keysym.scancode) input.keys[static_cast<std::size_t>(b.k)] = down;
-          break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          if (down && io.WantCaptureMouse && !relative) break;
-          if (e.button.button == SDL_BUTTON_LEFT) input.fire1 = down;
-          if (e.button.button == SDL_BUTTON_RIGHT) input.fire2 = down;
-          break;
-        }
-        case SDL_MOUSEMOTION:
-          if (relative || (!io.WantCaptureMouse && (e.motion.state & SDL_BUTTON_RMASK))) {
-            input.dx += static_cast<float>(e.motion.xrel);
-            input.dy += static_cast<float>(e.motion.yrel);
-          }
-          break;
-        default: break;
-      }
-    }
-
+  while (st.running) {
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+    float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
     last = now;
-    dt = std::clamp(dt, 0.0f, 0.1f);
-
-    // The free camera (levels without a player camera) turns with the right mouse and flies with
-    // the arrow keys; it reads the mouse before the game's frame takes it.
-    const engine::game_object* cam_obj = find_camera(*w);
-    if (!cam_obj) {
-      if (input.fire2) {
-        free_yaw += input.dx * 0.2f;
-        free_pitch = std::clamp(free_pitch + input.dy * 0.2f, -89.0f, 89.0f);
-      }
-      view.cam.rotation = quat::euler({free_pitch, free_yaw, 0});
-      float speed = 8 * dt;
-      const auto& k = input.keys;
-      vec3 move{};
-      if (k[static_cast<std::size_t>(engine::key::UpArrow)]) move = move + view.cam.rotation * vec3::forward();
-      if (k[static_cast<std::size_t>(engine::key::DownArrow)]) move = move - view.cam.rotation * vec3::forward();
-      if (k[static_cast<std::size_t>(engine::key::RightArrow)]) move = move + view.cam.rotation * vec3::right();
-      if (k[static_cast<std::size_t>(engine::key::LeftArrow)]) move = move - view.cam.rotation * vec3::right();
-      view.cam.position = view.cam.position + move * speed;
-    }
-
-    if (!paused || step) {
-      w->frame(paused ? 1.0f / 60.0f : dt);
-      step = false;
-    }
-    cam_obj = find_camera(*w);
-    if (cam_obj) {
-      view.cam.position = cam_obj->transform().position();
-      view.cam.rotation = cam_obj->transform().rotation();
-    }
-
-    int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(s.window, &ww, &wh);
-    view.width = std::max(1, ww);
-    view.height = std::max(1, wh);
-
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    view.draw(*w, ImGui::GetBackgroundDrawList());
-    if (w->input().cursor_locked()) {
-      auto* dl = ImGui::GetForegroundDrawList();
-      ImVec2 c(static_cast<float>(view.width) / 2, static_cast<float>(view.height) / 2);
-      dl->AddLine(ImVec2(c.x - 8, c.y), ImVec2(c.x + 8, c.y), IM_COL32(255, 255, 255, 200));
-      dl->AddLine(ImVec2(c.x, c.y - 8), ImVec2(c.x, c.y + 8), IM_COL32(255, 255, 255, 200));
-    }
-
-    // HUD: texts and fill bars of the scene.
-    std::vector<const engine::text_mesh*> texts;
-    std::vector<const engine::ui_image*> bars;
-    std::vector<const engine::game_object*> buttons;
-    for (auto* r : w->roots()) collect_ui(*r, texts, bars, buttons);
-    ImGui::SetNextWindowPos(ImVec2(10, static_cast<float>(view.height) - 10), ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::SetNextWindowBgAlpha(0.35f);
-    ImGui::Begin("hud", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
-                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    for (auto* t : texts) ImGui::TextUnformatted(t->text().c_str());
-    for (auto* b : bars) {
-      ImGui::ProgressBar(std::clamp(b->fill_amount(), 0.0f, 1.0f), ImVec2(200, 0), b->object().name().c_str());
-    }
-    if (texts.empty() && bars.empty()) ImGui::TextUnformatted(overlay ? "F12: play" : "F12: overlay");
-    ImGui::End();
-
-    if (overlay) {
-      ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-      ImGui::SetNextWindowSize(ImVec2(460, 380), ImGuiCond_FirstUseEver);
-      ImGui::Begin("sandbox (F12 hides)");
-      ImGui::Text("%s  frame %llu  t %.2f s  %.0f fps", w->scene_name().c_str(),
-                  static_cast<unsigned long long>(w->time().frame_count()), w->time().frame_time(),
-                  static_cast<double>(ImGui::GetIO().Framerate));
-      ImGui::Text("objects %zu  routines %zu  camera %s", w->object_count(), w->live_routine_count(),
-                  cam_obj ? cam_obj->path().c_str() : "free (right mouse, arrows)");
-      ImGui::Checkbox("pause", &paused);
-      ImGui::SameLine();
-      if (ImGui::Button("step") && paused) step = true;
-      if (!buttons.empty() && ImGui::CollapsingHeader("click", ImGuiTreeNodeFlags_DefaultOpen))
-        for (auto* b : buttons) {
-          std::string p = b->path();
-          if (ImGui::Button(p.c_str())) input.clicks.push_back(p);
-        }
-      if (ImGui::CollapsingHeader("trace", ImGuiTreeNodeFlags_DefaultOpen)) {
-        ImGui::BeginChild("trace_tail", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-        std::size_t from = tail.size() > 60 ? tail.size() - 60 : 0;
-        for (std::size_t i = from; i < tail.size(); ++i) ImGui::TextUnformatted(tail[i].c_str());
-        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4) ImGui::SetScrollHereY(1.0f);
-        ImGui::EndChild();
-      }
-      ImGui::End();
-    }
-
-    ImGui::Render();
-    glViewport(0, 0, view.width, view.height);
-    glClearColor(0.1f, 0.1f, 0.12f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(s.window);
+    window_frame(*w, st, s, dt);
   }
-
   w->set_input_source(nullptr);
   w->trace().clear_sinks();
   w.reset();

@@ -124,19 +124,4 @@ struct attachment_mount {
   ~attachment_mount() = default;
 };
 
-class vandrel_fps_controller;
-
-/// The player's weapon roster: a component on the player object next to vandrel_fps_controller.
-/// The controller runs select_starting_weapon() once at start-up (after the target registration),
-/// forwards its picking_up() from the use action, and asks for the ammunition line on every fixed
-/// step after the health line. picking_up sets `player.destroy` when the pickup was taken.
-struct player_arsenal {
-  virtual void select_starting_weapon(vandrel_fps_controller& player) = 0;
-  virtual void picking_up(vandrel_fps_controller& player, const std::string& which) = 0;
-  virtual void write_ammo_line(vandrel_fps_controller& player) = 0;
-
- protected:
-  ~player_arsenal() = default;
-};
-
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/world/shoot_handle.h"
 #include "enemies/rabbit_fixture.h"
 #include "platform/input/input.h"
+#include "platform/level/loader.h"
 
 namespace {
 
@@ -185,6 +186,19 @@ TEST(BunnySpawn, WithoutSpawnPointsNothingSpawnsAndItSaysSoOnce) {
   int warnings = 0;
   for (auto& e : t.events("log")) warnings += e["message"].get<std::string>().find("no spawn points") != std::string::npos;
   EXPECT_EQ(warnings, 1);
+}
+
+TEST(BunnySpawn, ATemplateThatHoldsASpawnerIsALevelFault) {
+  // Copying a spawner on every press would multiply spawners each fixed step.
+  testing_support::test_world t;
+  auto r = engine::load_level_text(t.w, R"({ "objects": [ { "name": "spawner",
+      "components": [ { "type": "bunny_spawn", "killer_bunny": "@." } ], "children": [ { "name": "p" } ] } ] })",
+                                   "self.json", ".");
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.faults.size(), 1u);
+  EXPECT_NE(r.faults[0].text().find("objects/spawner bunny_spawn.killer_bunny: \"spawner\" holds a bunny_spawn"),
+            std::string::npos)
+      << r.faults[0].text();
 }
 
 }  // namespace

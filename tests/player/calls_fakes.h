@@ -6,6 +6,7 @@
 #include "game/subsystem_calls.h"
 #include "game/enemies/targets_for_bunny.h"
 #include "game/player/vandrel_fps_controller.h"
+#include "game/subsystem_calls.h"
 #include "platform/scene/component.h"
 
 namespace calls_fakes {
@@ -30,21 +31,20 @@ struct fake_8x8 : engine::component, game::controll_8x8_target {
   std::vector<std::pair<engine::game_object*, int>> requests;
   void enter_vehicle(engine::game_object& p, int skin) override { requests.emplace_back(&p, skin); }
 };
-struct fake_arsenal : engine::component, game::player_arsenal {
+/// A weapon that records its calls; `targets` is read when it is equipped.
+struct fake_weapon : engine::component, game::weapon, game::weapon_magazine {
   game::targets_for_bunny* targets = nullptr;
-  int selections = 0, ammo_lines = 0;
-  std::size_t targets_at_selection = 0;
-  std::vector<std::string> picked;
-  std::string takes;  // the key this roster accepts
-  void select_starting_weapon(game::vandrel_fps_controller&) override {
-    ++selections;
-    if (targets) targets_at_selection = targets->bunny_targets.size();
+  int starts = 0, turn_offs = 0;
+  std::size_t targets_at_start = 0;
+  void start_weapon() override {
+    ++starts;
+    if (targets) targets_at_start = targets->bunny_targets.size();
   }
-  void picking_up(game::vandrel_fps_controller& p, const std::string& which) override {
-    picked.push_back(which);
-    if (which == takes) p.destroy = true;
-  }
-  void write_ammo_line(game::vandrel_fps_controller&) override { ++ammo_lines; }
+  void weapon_tick() override {}
+  void Input_Status() override {}
+  void turn_off_weapon() override { ++turn_offs; }
+  void cam_equipment() override {}
+  game::weapon_magazine* magazine() override { return this; }
 };
 
 }  // namespace calls_fakes

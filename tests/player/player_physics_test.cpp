@@ -135,7 +135,6 @@ TEST(PlayerUse, RayDispatchesByTagToTheBodyOrTheColliderObject) {
   for (const auto& k : rows) {
     SCOPED_TRACE(k.tag);
     player_rig r;
-    auto& arsenal = r.player->add_component<calls_fakes::fake_arsenal>();
     auto t = add_target(r, k.tag);
     auto on_body = add_callees(*t.body);
     auto on_part = add_callees(*t.part);
@@ -146,7 +145,7 @@ TEST(PlayerUse, RayDispatchesByTagToTheBodyOrTheColliderObject) {
     EXPECT_EQ(on_body.door->executes, k.body_door);
     EXPECT_EQ(on_part.vehicle->requests.size(), static_cast<std::size_t>(k.part_vehicle));
     EXPECT_EQ(on_part.eight->requests.size(), static_cast<std::size_t>(k.part_8x8));
-    EXPECT_EQ(arsenal.picked.size(), k.picked);
+    EXPECT_EQ(r.t.events("pickup").size(), k.picked);
     // Never the other object.
     EXPECT_EQ(on_part.lever->inputs + on_part.door->executes, 0);
     EXPECT_TRUE(on_body.vehicle->requests.empty() && on_body.eight->requests.empty());
@@ -190,15 +189,15 @@ TEST(PlayerUse, PickupIsDestroyedOnlyWhenTaken) {
   for (bool taken : {false, true}) {
     SCOPED_TRACE(taken);
     player_rig r;
-    auto& arsenal = r.player->add_component<calls_fakes::fake_arsenal>();
-    arsenal.takes = taken ? "ak74" : "";
+    const char* key = taken ? "Assault57" : "ak74";  // a roster key, a key no rule knows
     auto t = add_target(r, "eq");
-    t.body->add_component<calls_fakes::fake_equipment>().ID = "ak74";
+    t.body->add_component<calls_fakes::fake_equipment>().ID = key;
     r.c->destroy = true;  // cleared before each pickup
     r.hold({key::E});
     r.step();
-    ASSERT_EQ(arsenal.picked.size(), 1u);
-    EXPECT_EQ(arsenal.picked[0], "ak74");
+    const auto picked = r.t.events("pickup");
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]["key"], key);
     EXPECT_EQ(r.c->destroy, taken);
     EXPECT_EQ(r.t.w.find("target_body") == nullptr, taken);
   }

@@ -140,19 +140,25 @@ TEST(PlayerStartUp, HidesCursorRegistersTargetThenSelectsWeapon) {
   auto& holder = r.t.w.create_object("bunny_targets");
   holder.set_tag("targets");
   auto& targets = holder.add_component<game::targets_for_bunny>();
-  auto& arsenal = r.player->add_component<calls_fakes::fake_arsenal>();
-  arsenal.targets = &targets;
+  auto& rifle = r.t.w.create_object("rifle", r.player);
+  auto& gun = rifle.add_component<calls_fakes::fake_weapon>();
+  gun.targets = &targets;
+  gun.magazine_current = 7;
+  gun.stored_bullets = 3;
+  r.c->weapons[0].active = &rifle;
+  auto& ammo = r.t.w.create_object("ammo", r.player).add_component<engine::text_mesh>();
+  r.c->ammo_gui = &ammo;
   r.step();
   EXPECT_FALSE(r.t.w.input().cursor_visible());
   EXPECT_FALSE(r.t.w.input().cursor_locked()) << "start-up leaves the lock alone";
   ASSERT_EQ(targets.bunny_targets.size(), 1u);
   EXPECT_EQ(targets.bunny_targets[0].get(), r.player);
-  EXPECT_EQ(arsenal.selections, 1);
-  EXPECT_EQ(arsenal.targets_at_selection, 1u) << "the target registration comes first";
+  EXPECT_GE(gun.starts, 1);
+  EXPECT_EQ(gun.targets_at_start, 1u) << "the target registration comes first";
+  EXPECT_EQ(ammo.text(), "7 / 3");
+  gun.magazine_current = 6;
   r.step();
-  r.step();
-  EXPECT_EQ(arsenal.selections, 1);
-  EXPECT_EQ(arsenal.ammo_lines, 3) << "the ammunition line is asked for on every fixed step";
+  EXPECT_EQ(ammo.text(), "6 / 3") << "the ammunition line is written on every fixed step";
 }
 
 TEST(PlayerStartUp, NoTargetRegistryNoArsenalIsNotAnError) {

@@ -61,7 +61,15 @@ void register_rabbit(engine::component_registry& reg) {
       .field("dead", &bunny_receive_dmg::dead, field_role::state);
   reg.add<bunny_spawn>("bunny_spawn")
       .field("killer_bunny", &bunny_spawn::killer_bunny, field_role::authored, engine::ref_need::required)
-      .field("spawned", &bunny_spawn::spawned, field_role::state);
+      .field("spawned", &bunny_spawn::spawned, field_role::state)
+      .validate([](const bunny_spawn& s, field_faults& f) {
+        // A copied tree that holds a spawner would spawn spawners: three times more on every
+        // fixed step of a T press, without end.
+        const engine::game_object* tpl = s.killer_bunny.get();
+        if (!tpl) return;
+        if (tpl->get_components_in_children<bunny_spawn>(true).empty()) return;
+        f.add("killer_bunny", "\"" + tpl->name() + "\" holds a bunny_spawn, so every press of T would copy spawners; name a rabbit template without one");
+      });
 }
 }  // namespace
 

@@ -1,4 +1,8 @@
+#include <string>
+
+#include "game/player/equipment.h"
 #include "game/player/vandrel_fps_controller.h"
+#include "game/player/weapon_roster.h"
 #include "game/register_game.h"
 #include "platform/level/registry.h"
 #include "platform/media/animator.h"
@@ -14,7 +18,8 @@ void register_player_components(engine::component_registry& reg) {
   constexpr auto state = engine::field_role::state;
   constexpr auto authored = engine::field_role::authored;
   constexpr auto required = engine::ref_need::required;
-  reg.add<c>("vandrel_fps_controller")
+  auto t = reg.add<c>("vandrel_fps_controller");
+  t
       // references
       .field("aim_point", &c::aim_point)
       .field("shoot_handle", &c::shoot_handle)
@@ -81,10 +86,27 @@ void register_player_components(engine::component_registry& reg) {
       // skin and pickup
       .field("skin_folder", &c::skin_folder, state)
       .field("active_skin_ID", &c::active_skin_ID, state)
-      .field("destroy", &c::destroy, state)
+      .field("destroy", &c::destroy, state);
+  // The roster's fields, named by the roster table, in roster order.
+  const auto roster = weapon_roster();
+  for (std::size_t i = 0; i < roster.size(); ++i) {
+    const roster_row& row = roster[i];
+    using ref = engine::object_ref;
+    t.field_via<ref>(std::string(row.drop), [i](c& p) -> ref& { return p.weapons[i].drop; })
+        .field_via<ref>(std::string(row.active), [i](c& p) -> ref& { return p.weapons[i].active; })
+        .field_via<ref>(std::string(row.icon), [i](c& p) -> ref& { return p.weapons[i].icon; });
+    if (row.has_flag())
+      t.field_via<bool>(std::string(row.flag), [i](c& p) -> bool& { return p.weapons[i].flag; }, state)
+          .field_via<ref>(std::string(row.flag_object), [i](c& p) -> ref& { return p.weapons[i].flag_object; });
+  }
+  for (std::size_t i = 0; i < attachment_drop_keys.size(); ++i)
+    t.field_via<engine::object_ref>(std::string(attachment_drop_keys[i]),
+                                    [i](c& p) -> engine::object_ref& { return p.attachment_drops[i]; });
+  t.field("click", &c::click)
       .validate([](const c& p, engine::field_faults& faults) {
         if (p.min_angle > p.max_angle) faults.add("min_angle", "must not be greater than max_angle");
       });
+  reg.add<equipment>("equipment").field("ID", &equipment::ID);
 }
 
 }  // namespace game

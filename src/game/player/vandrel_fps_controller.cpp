@@ -111,7 +111,7 @@ void vandrel_fps_controller::start() {
   world().input().set_cursor_visible(false);
   if (auto* holder = world().find_with_tag(tags::targets))
     if (auto* targets = holder->get_component<target_registry>()) targets->Add_Target(object());
-  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->select_starting_weapon(*this);
+  select_starting_weapon();
 }
 
 void vandrel_fps_controller::fixed_update() {
@@ -262,7 +262,7 @@ void vandrel_fps_controller::rest_of_step() {
   if (in.get_key(key::E)) action_execute();
   if (auto* crosshair = aim_point.get()) crosshair->set_active(!in.get_button(engine::button::Fire2));
   if (auto* text = health_gui.get()) text->set_text("HP : " + std::to_string(player_health));
-  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->write_ammo_line(*this);
+  write_ammo_line();
 }
 
 void vandrel_fps_controller::action_execute() {
@@ -288,10 +288,6 @@ void vandrel_fps_controller::find_active_skin() {
       active_skin_ID = static_cast<int>(i);
       return;
     }
-}
-
-void vandrel_fps_controller::picking_up(const std::string& which) {
-  if (auto* arsenal = object().get_component<player_arsenal>()) arsenal->picking_up(*this, which);
 }
 
 void vandrel_fps_controller::aimming() {

@@ -4,8 +4,12 @@
 // named "Vandrel_FPS_prefab". Weapons read `running`, `walking`, `walking_side`, `duck_walk`,
 // `reload`, `cam_toggled` and `shoot_handle`, and write `_3rd` (then call head_3rd_status()) and
 // the two spread fields.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "game/player/weapon_roster.h"
 
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
@@ -71,6 +75,19 @@ class vandrel_fps_controller : public engine::component {
   int active_skin_ID = 0;
   bool destroy = false;
 
+  // --- weapons and attachments (authored, declared from the roster table) -----------------------
+  /// One roster entry's fields: `drop_*`, `active_*`, `Icon_*`, and for the guns that take
+  /// attachments the carried-gun flag `*_bool` (code) and the flag object `*_obj`.
+  struct carried_weapon {
+    engine::object_ref drop, active, icon, flag_object;
+    bool flag = false;
+  };
+  std::array<carried_weapon, roster_size> weapons{};
+  /// Attachment pickup templates, in the order of attachment_drop_keys.
+  std::array<engine::object_ref, attachment_drop_keys.size()> attachment_drops{};
+  /// Played at the player's position when an attachment is mounted.
+  engine::audio_clip click;
+
   // --- hooks -----------------------------------------------------------------------------------
   void start() override;
   void fixed_update() override;
@@ -89,14 +106,31 @@ class vandrel_fps_controller : public engine::component {
   void aimming();
   /// Hides the heads while `_3rd` is set, shows them otherwise.
   void head_3rd_status();
-  /// The pickup rules, run by the player's weapon roster when there is one.
+  /// The pickup rules: the carried gun's attachment rules, then the weapon keys. Sets `destroy`
+  /// when the pickup was taken.
   void picking_up(const std::string& which);
+  /// Drops the carried weapon as a pickup.
+  void check_weapon_drop();
+  /// Switches every weapon off: turn_off_weapon() on all, then their objects and icons off.
+  void exit_weapons();
+  /// Spawns the pickup template for a weapon or attachment key (unknown keys spawn nothing).
+  void Drop(std::string_view which);
+  /// Selects roster entry `index` (from a pickup when `pickup`): flags, drop, exit, equip.
+  void select_weapon(std::size_t index, bool pickup);
+  /// The first weapon in roster order whose carried object is active becomes the carried one.
+  void select_starting_weapon();
+  /// The ammunition line of the carried weapon, into `ammo_gui`.
+  void write_ammo_line();
+  /// Roster index of the carried weapon, or -1.
+  int carried_index() const;
   /// Sets `active_skin_ID` to the index of the first active skin under "Vandrel_FPS/charakters"
   /// (unchanged when none is active); the boarding calls pass it on.
   void find_active_skin();
 
  private:
   void rest_of_step();
+  /// The attachment half of picking_up; true when `which` is an attachment key the rules handled.
+  bool attachment_rules(const std::string& which);
 };
 
 }  // namespace game

@@ -149,6 +149,11 @@ class type_builder {
     requires std::is_base_of_v<B, T>
   type_builder& field(std::string name, M B::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
+  /// A field reached through `access(component) -> M&` rather than a member pointer: for fields
+  /// declared from a table (an element of an array member, named by the table).
+  template <class M, class F>
+  type_builder& field_via(std::string name, F access, field_role role = field_role::authored,
+                          ref_need need = ref_need::optional);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
   /// Level data may give an object at most one component of this type.
   type_builder& one_per_object() {
@@ -330,6 +335,19 @@ type_builder<T>& type_builder<T>::field(std::string name, M B::*member, field_ro
   d.need = need;
   d.codec = reg_.template codec_for<M>();
   d.access = [member](void* owner) -> void* { return &(static_cast<B&>(*static_cast<T*>(owner)).*member); };
+  type_.fields.push_back(std::move(d));
+  return *this;
+}
+
+template <class T>
+template <class M, class F>
+type_builder<T>& type_builder<T>::field_via(std::string name, F access, field_role role, ref_need need) {
+  field_desc d;
+  d.name = std::move(name);
+  d.role = role;
+  d.need = need;
+  d.codec = reg_.template codec_for<M>();
+  d.access = [access](void* owner) -> void* { return &access(*static_cast<T*>(owner)); };
   type_.fields.push_back(std::move(d));
   return *this;
 }

@@ -72,7 +72,8 @@ void audio_source::play() {
                                             {"position", transform().position()},
                                             {"volume", volume()},
                                             {"pitch", pitch_},
-                                            {"loop", loop}});
+                                            {"loop", loop},
+                                            {"max_distance", max_distance}});
 }
 
 void audio_source::stop() {
