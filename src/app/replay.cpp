@@ -207,6 +207,11 @@ int run_replay(const replay_options& opt, std::ostream& out, std::ostream& err) 
              << ")\n";
     }
     if (it->second->sketch.empty()) return true;  // on to the next frame with a sketch
+    if (frame != diverged_at && it->second->hash == h) {
+      report << "  frame " << frame << ", the next with a sketch, has the expected state again (a scene change"
+             << " may have reset it): compare dumps of two builds at frame " << diverged_at << " with --dump-at\n";
+      return false;
+    }
     name_difference(d, *it->second, frame);
     return false;
   };

@@ -104,10 +104,6 @@ class field_codec {
 
 struct field_desc {
   std::string name;
-  /// One line for designers: what the field means (shown by `sandbox types`).
-  std::string meaning;
-  /// The words a word field takes (empty for any other field): the loader refuses the rest.
-  std::vector<std::string> words;
   field_role role = field_role::authored;
   ref_need need = ref_need::optional;
   const field_codec* codec = nullptr;
@@ -153,24 +149,6 @@ class type_builder {
     requires std::is_base_of_v<B, T>
   type_builder& field(std::string name, M B::*member, field_role role = field_role::authored,
                       ref_need need = ref_need::optional);
-  /// The same with the field's one-line meaning, as every field should have:
-  ///   .field("current_health", &destory_simple::current_health, "health left; breaks below 0")
-  template <class M, class B>
-    requires std::is_base_of_v<B, T>
-  type_builder& field(std::string name, M B::*member, std::string meaning, field_role role = field_role::authored,
-                      ref_need need = ref_need::optional) {
-    field(std::move(name), member, role, need);
-    type_.fields.back().meaning = std::move(meaning);
-    return *this;
-  }
-  /// Makes the last declared field (a string) a word field: it takes one of `words` and nothing
-  /// else; the loader names the nearest word for any other.
-  type_builder& one_of(std::vector<std::string> words);
-  /// Gives the last declared field its one-line meaning (for fields declared without one).
-  type_builder& means(std::string meaning) {
-    type_.fields.back().meaning = std::move(meaning);
-    return *this;
-  }
   /// A field reached through `access(component) -> M&` rather than a member pointer: for fields
   /// declared from a table (an element of an array member, named by the table).
   template <class M, class F>
@@ -265,8 +243,6 @@ const field_codec& float_codec();
 const field_codec& double_codec();
 const field_codec& bool_codec();
 const field_codec& string_codec();
-/// A string that must be one of `words`.
-std::unique_ptr<field_codec> word_codec(std::vector<std::string> words);
 const field_codec& vec3_codec();
 const field_codec& quat_codec();  // Euler degrees in level data
 const field_codec& object_ref_codec();
@@ -360,14 +336,6 @@ type_builder<T>& type_builder<T>::field(std::string name, M B::*member, field_ro
   d.codec = reg_.template codec_for<M>();
   d.access = [member](void* owner) -> void* { return &(static_cast<B&>(*static_cast<T*>(owner)).*member); };
   type_.fields.push_back(std::move(d));
-  return *this;
-}
-
-template <class T>
-type_builder<T>& type_builder<T>::one_of(std::vector<std::string> words) {
-  field_desc& f = type_.fields.back();
-  f.codec = reg_.own(codecs::word_codec(words));
-  f.words = std::move(words);
   return *this;
 }
 

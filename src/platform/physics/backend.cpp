@@ -12,6 +12,28 @@ constexpr float contact_tolerance = 0.01f;  // points closer than this count as 
 
 btTransform make_tf(vec3 p, quat q) { return btTransform(bt(q.normalized()), bt(p)); }
 
+bool finite_origin(const btTransform& t) {
+  const btVector3& o = t.getOrigin();
+  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z());
+}
+
+/// Inertia of the box around a shape's bounds, as Bullet gives a compound: the same for a body
+/// whatever its shape's wrapping, so that a plain shape moves as its compound did.
+btVector3 box_inertia_of(const btCollisionShape& shape, float mass) {
+  btTransform ident;
+  ident.setIdentity();
+  btVector3 lo, hi;
+  shape.getAabb(ident, lo, hi);
+  const btVector3 l = hi - lo;
+  return btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(), l.x() * l.x() + l.y() * l.y()) *
+         (mass / 12);
+}
+
+/// A pose that is the identity to within float noise (a collider centred on its body's frame).
+bool at_origin(const btTransform& t) {
+  return t.getOrigin().length2() < 1e-12f && std::fabs(t.getRotation().w()) > 1 - 1e-7f;
+}
+
 vec3 abs3(vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float max3(vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 
@@ -389,12 +411,7 @@ void backend::resolve_collider(collider_slot& s) {
   s.needs_resolve = false;
   body_slot* target = nullptr;
   bool standalone_only = s.c->kind() == collider_kind::character || s.c->kind() == collider_kind::mesh;
-  if (!standalone_only)
-    for (const game_object* o = &s.c->object(); o; o = o->parent())
-      if (auto* rb = o->get_component<rigidbody>(); rb && rb->slot_) {
-        target = rb->slot_;
-        break;
-      }
+  if (!standalone_only) target = owner_body(s);
   detach(s);
   if (!build_shape(s)) {
     w.log(log_level::warning, std::string(s.c->type_name()) + ": degenerate shape, not simulated", &s.c->object());
@@ -429,6 +446,10 @@ void backend::place_standalone(collider_slot& s) {
     s.object->setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Static solids sleep, as Bullet keeps its static bodies: a resting body then skips its narrow
+    // phase against them until something wakes it. Moving one wakes what touches it (sync).
+    // Trigger volumes stay awake: they report what rests inside them every step.
+    if (!s.trigger) s.object->setActivationState(ISLAND_SLEEPING);
   }
   s.object->setCollisionFlags(flags);
   const btVector3& o = s.local.getOrigin();
@@ -471,14 +492,25 @@ void backend::build_body(body_slot& b) {
   remove_from_world(b);
   btTransform pose = body_pose(b);
   btTransform inv = pose.inverse();
-  b.solid = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
   std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->order < y->order; });
   std::sort(b.trigs.begin(), b.trigs.end(), [](auto* x, auto* y) { return x->order < y->order; });
   for (std::size_t i = 0; i < b.solids.size(); ++i) {
     collider_slot* s = b.solids[i];
     s->local = inv * collider_frame(*s->c);
     s->child = static_cast<int>(i);
-    b.solid->addChildShape(s->local, s->shape.get());
+  }
+  // One box at the body's own frame is the body's shape as it stands: a compound around it makes
+  // every new contact build compound collision algorithms (heap allocations) and costs a child walk
+  // in every narrow phase. Spheres and capsules keep their compound: their contacts would come out
+  // otherwise, and what rolls would roll another way.
+  b.solid.reset();
+  btCollisionShape* shape = nullptr;
+  if (b.solids.size() == 1 && at_origin(b.solids[0]->local) && b.solids[0]->c->kind() == collider_kind::box) {
+    shape = b.solids[0]->shape.get();
+  } else if (!b.solids.empty()) {
+    b.solid = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (auto* s : b.solids) b.solid->addChildShape(s->local, s->shape.get());
+    shape = b.solid.get();
   }
   if (!b.trigs.empty()) {
     b.triggers = std::make_unique<btCompoundShape>(true, static_cast<int>(b.trigs.size()));
@@ -499,8 +531,7 @@ void backend::build_body(body_slot& b) {
     b.trigger_object.reset();
     b.triggers.reset();
   }
-  btCollisionShape* shape = b.solid.get();
-  if (b.solids.empty()) {
+  if (!shape) {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
     shape = b.empty.get();
   }
@@ -511,7 +542,7 @@ void backend::build_body(body_slot& b) {
   float mass = (b.kinematic || !(rb.mass > 0) || !std::isfinite(rb.mass)) ? 0.0f : rb.mass;
   btVector3 inertia(0, 0, 0);
   if (mass > 0) {
-    if (!b.solids.empty()) b.solid->calculateLocalInertia(mass, inertia);
+    if (!b.solids.empty()) inertia = box_inertia_of(*shape, mass);
     else inertia = btVector3(1, 1, 1) * (0.1f * mass);
     if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
   }
@@ -574,132 +605,165 @@ void backend::wake_touching(btCollisionObject* o) {
 // ---- sync -------------------------------------------------------------------------------------------
 
 void backend::sync() {
+  // Pose checks cost a walk up the parents of every collider and body: skip them while no
+  // transform anywhere has changed and nothing was added, removed or asked for (dirty).
+  const bool scan = dirty || poses_changed();
   dirty = false;
   vec3 g = w.settings().gravity;
   if (!g.is_finite()) g = {0, -9.81f, 0};
   dynamics->setGravity(bt(g));
-
   for (auto& b : bodies)
     if (!b->body) b->shape_dirty = true;
-
-  // Colliders: attachment, fields and moves.
-  for (auto& up : colliders) {
-    collider_slot& s = *up;
-    if (s.needs_resolve) {
-      resolve_collider(s);
-      continue;
-    }
-    std::uint64_t st = stamp_of(s.c->object().transform());
-    bool moved = st != s.stamp;
-    vec3 sc = abs3(s.c->object().transform().lossy_scale());
-    if (s.c->is_trigger != s.trigger || signature_of(*s.c, sc) != s.signature) {
-      resolve_collider(s);
-      continue;
-    }
-    if (!moved) continue;
-    s.stamp = st;
-    if (s.body) {
-      // A parent change may give the collider another body.
-      body_slot* owner = nullptr;
-      for (const game_object* o = &s.c->object(); o; o = o->parent())
-        if (auto* rb = o->get_component<rigidbody>(); rb && rb->slot_) {
-          owner = rb->slot_;
-          break;
-        }
-      if (owner != s.body) {
-        resolve_collider(s);
-        continue;
-      }
-      if (!s.body->shape_dirty && s.body->body) {
-        btTransform rel = body_pose(*s.body).inverse() * collider_frame(*s.c);
-        if (!(rel.getOrigin() - s.local.getOrigin()).fuzzyZero() ||
-            std::fabs(rel.getRotation().dot(s.local.getRotation())) < 0.99999f)
-          s.body->shape_dirty = true;
-      }
-    } else if (!s.object) {
-      resolve_collider(s);
-    } else {
-      btTransform tf = collider_frame(*s.c);
-      if (!std::isfinite(tf.getOrigin().x()) || !std::isfinite(tf.getOrigin().y()) || !std::isfinite(tf.getOrigin().z()))
-        continue;
-      s.object->setWorldTransform(tf);
-      dynamics->updateSingleAabb(s.object.get());
-      wake_touching(s.object.get());
-    }
-  }
-
-  // Bodies: fields, shape, teleports.
-  for (auto& up : bodies) {
-    body_slot& b = *up;
-    rigidbody& rb = *b.rb;
-    btTransform pose = body_pose(b);
-    if (!std::isfinite(pose.getOrigin().x()) || !std::isfinite(pose.getOrigin().y()) || !std::isfinite(pose.getOrigin().z()))
-      continue;  // nothing non-finite reaches the simulation
-    if (rb.is_kinematic != b.kinematic || rb.mass != b.mass || !(rb.center_of_mass == b.com) ||
-        !(rb.object().transform().lossy_scale() == b.scale))
-      b.shape_dirty = true;
-    if (b.shape_dirty) build_body(b);
-    std::uint64_t st = stamp_of(rb.object().transform());
-    if (st != b.stamp) {
-      b.body->setWorldTransform(pose);
-      b.body->setInterpolationWorldTransform(pose);
-      if (!b.kinematic) b.body->activate(true);
-      dynamics->updateSingleAabb(b.body.get());
-      refresh_stamps(b);
-    }
-    btRigidBody& body = *b.body;
-    if (b.kinematic) {
-      // Motion since the last step shows as velocity to the bodies it pushes.
-      float dt = last_dt > 0 ? last_dt : 0.02f;
-      btVector3 lin = (pose.getOrigin() - b.kinematic_from.getOrigin()) / dt;
-      btQuaternion dq = pose.getRotation() * b.kinematic_from.getRotation().inverse();
-      btVector3 ang(0, 0, 0);
-      btScalar a = dq.getAngle();
-      if (a > SIMD_PI) a -= 2 * SIMD_PI;
-      if (std::fabs(a) > 1e-6f) ang = dq.getAxis() * (a / dt);
-      body.setLinearVelocity(lin);
-      body.setAngularVelocity(ang);
-    } else {
-      float dt = last_dt > 0 ? last_dt : 0.02f;
-      auto damping = [dt](float drag) {
-        if (!(drag > 0) || !std::isfinite(drag)) return 0.0f;
-        float per_step = 1.0f / (1.0f + drag * dt);
-        return std::clamp(1.0f - std::pow(per_step, 1.0f / dt), 0.0f, 1.0f);
-      };
-      body.setDamping(damping(rb.drag), damping(rb.angular_drag));
-      int flags = body.getFlags();
-      if (rb.use_gravity) {
-        body.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(bt(g));
-      } else {
-        body.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(btVector3(0, 0, 0));
-      }
-      float m = rb.mass > 0 ? rb.mass : 1;
-      vec3 f = rb.pending_force_ + rb.pending_acceleration_ * m;
-      if (f.is_finite() && f.sqr_magnitude() > 0) body.applyCentralForce(bt(f)), body.activate(true);
-      vec3 t = rb.pending_torque_;
-      if (t.is_finite() && t.sqr_magnitude() > 0) body.applyTorque(bt(t)), body.activate(true);
-      if (rb.pending_angular_acceleration_.is_finite() && rb.pending_angular_acceleration_.sqr_magnitude() > 0) {
-        btVector3 alpha = bt(rb.pending_angular_acceleration_);
-        btVector3 inv = body.getInvInertiaDiagLocal();
-        btMatrix3x3 R = body.getWorldTransform().getBasis();
-        btVector3 local = R.transpose() * alpha;
-        btVector3 tl(inv.x() > 0 ? local.x() / inv.x() : 0, inv.y() > 0 ? local.y() / inv.y() : 0,
-                     inv.z() > 0 ? local.z() / inv.z() : 0);
-        body.applyTorque(R * tl);
-        body.activate(true);
-      }
-    }
-    rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
-  }
+  if (scan)
+    for (auto& s : colliders) sync_collider(*s);
+  for (auto& b : bodies) sync_body(*b, scan, g);
   for (auto& b : bodies)
     if (b->shape_dirty && b->body) build_body(*b);
-
   sync_joints();
   sync_vehicles();
+  if (scan) sync_trigger_compounds();
+  seen_changes = transform::change_count();
+}
 
-  // Trigger compounds follow their bodies.
+body_slot* backend::owner_body(const collider_slot& s) const {
+  for (const game_object* o = &s.c->object(); o; o = o->parent())
+    if (auto* rb = o->get_component<rigidbody>(); rb && rb->slot_) return rb->slot_;
+  return nullptr;
+}
+
+void backend::sync_collider(collider_slot& s) {
+  if (s.needs_resolve) {
+    resolve_collider(s);
+    return;
+  }
+  const transform& t = s.c->object().transform();
+  if (s.c->is_trigger != s.trigger || signature_of(*s.c, abs3(t.lossy_scale())) != s.signature) {
+    resolve_collider(s);
+    return;
+  }
+  std::uint64_t st = stamp_of(t);
+  if (st == s.stamp) return;
+  s.stamp = st;
+  if (s.body) {
+    if (owner_body(s) != s.body) {  // a parent change gave it another body
+      resolve_collider(s);
+      return;
+    }
+    if (!s.body->shape_dirty && s.body->body) {
+      btTransform rel = body_pose(*s.body).inverse() * collider_frame(*s.c);
+      if (!(rel.getOrigin() - s.local.getOrigin()).fuzzyZero() ||
+          std::fabs(rel.getRotation().dot(s.local.getRotation())) < 0.99999f)
+        s.body->shape_dirty = true;
+    }
+  } else if (!s.object) {
+    resolve_collider(s);
+  } else {
+    btTransform tf = collider_frame(*s.c);
+    if (!finite_origin(tf)) return;
+    s.object->setWorldTransform(tf);
+    dynamics->updateSingleAabb(s.object.get());
+    wake_touching(s.object.get());
+  }
+}
+
+void backend::sync_body(body_slot& b, bool scan, vec3 g) {
+  rigidbody& rb = *b.rb;
+  if (rb.is_kinematic != b.kinematic || rb.mass != b.mass || !(rb.center_of_mass == b.com)) b.shape_dirty = true;
+  if (scan && !(rb.object().transform().lossy_scale() == b.scale)) b.shape_dirty = true;
+  const bool moved = scan && (b.shape_dirty || stamp_of(rb.object().transform()) != b.stamp);
+  if (moved || b.kinematic) {
+    btTransform pose = body_pose(b);
+    if (!finite_origin(pose)) return;  // nothing non-finite reaches the simulation
+    if (b.shape_dirty) build_body(b);
+    if (moved && stamp_of(rb.object().transform()) != b.stamp) teleport(b, pose);
+    if (b.kinematic) {
+      set_kinematic_velocity(b, pose);
+      rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+      return;
+    }
+  } else if (b.shape_dirty) {
+    if (!finite_origin(body_pose(b))) return;
+    build_body(b);
+  }
+  sync_body_fields(b, g);
+  apply_pending_forces(b);
+}
+
+void backend::teleport(body_slot& b, const btTransform& pose) {
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  if (!b.kinematic) b.body->activate(true);
+  dynamics->updateSingleAabb(b.body.get());
+  refresh_stamps(b);
+}
+
+void backend::set_kinematic_velocity(body_slot& b, const btTransform& pose) {
+  // Motion since the last step shows as velocity to the bodies it pushes.
+  float dt = last_dt > 0 ? last_dt : 0.02f;
+  btVector3 lin = (pose.getOrigin() - b.kinematic_from.getOrigin()) / dt;
+  btQuaternion dq = pose.getRotation() * b.kinematic_from.getRotation().inverse();
+  btVector3 ang(0, 0, 0);
+  btScalar a = dq.getAngle();
+  if (a > SIMD_PI) a -= 2 * SIMD_PI;
+  if (std::fabs(a) > 1e-6f) ang = dq.getAxis() * (a / dt);
+  b.body->setLinearVelocity(lin);
+  b.body->setAngularVelocity(ang);
+}
+
+void backend::sync_body_fields(body_slot& b, vec3 g) {
+  rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  // Damping and gravity are handed to Bullet only when their inputs change.
+  float dt = last_dt > 0 ? last_dt : 0.02f;
+  if (!(rb.drag == b.drag_set) || !(rb.angular_drag == b.angular_drag_set) || dt != b.damping_dt) {
+    auto damping = [dt](float drag) {
+      if (!(drag > 0) || !std::isfinite(drag)) return 0.0f;
+      float per_step = 1.0f / (1.0f + drag * dt);
+      return std::clamp(1.0f - std::pow(per_step, 1.0f / dt), 0.0f, 1.0f);
+    };
+    body.setDamping(damping(rb.drag), damping(rb.angular_drag));
+    b.drag_set = rb.drag;
+    b.angular_drag_set = rb.angular_drag;
+    b.damping_dt = dt;
+  }
+  const int gravity_mode = rb.use_gravity ? 1 : 0;
+  if (gravity_mode != b.gravity_mode || !(g == b.gravity_set)) {
+    int flags = body.getFlags();
+    if (rb.use_gravity) {
+      body.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(bt(g));
+    } else {
+      body.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+    b.gravity_mode = gravity_mode;
+    b.gravity_set = g;
+  }
+}
+
+void backend::apply_pending_forces(body_slot& b) {
+  rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  float m = rb.mass > 0 ? rb.mass : 1;
+  vec3 f = rb.pending_force_ + rb.pending_acceleration_ * m;
+  if (f.is_finite() && f.sqr_magnitude() > 0) body.applyCentralForce(bt(f)), body.activate(true);
+  vec3 t = rb.pending_torque_;
+  if (t.is_finite() && t.sqr_magnitude() > 0) body.applyTorque(bt(t)), body.activate(true);
+  if (rb.pending_angular_acceleration_.is_finite() && rb.pending_angular_acceleration_.sqr_magnitude() > 0) {
+    btVector3 alpha = bt(rb.pending_angular_acceleration_);
+    btVector3 inv = body.getInvInertiaDiagLocal();
+    btMatrix3x3 R = body.getWorldTransform().getBasis();
+    btVector3 local = R.transpose() * alpha;
+    btVector3 tl(inv.x() > 0 ? local.x() / inv.x() : 0, inv.y() > 0 ? local.y() / inv.y() : 0,
+                 inv.z() > 0 ? local.z() / inv.z() : 0);
+    body.applyTorque(R * tl);
+    body.activate(true);
+  }
+  rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+}
+
+void backend::sync_trigger_compounds() {
+  // Trigger compounds follow their bodies (a teleport moved the body).
   for (auto& b : bodies)
     if (b->trigger_object && b->body) {
       b->trigger_object->setWorldTransform(b->body->getWorldTransform());
@@ -904,7 +968,8 @@ void backend::step(float dt) {
   } guard{*this, rs};
   gather_and_report(*rs);
   deliver_particles(*rs);
-  dirty = true;
+  // No re-sync is forced here: what moved in the step (and what the reports changed) bumps the
+  // transforms' change count, which the next sync sees.
 }
 
 }  // namespace engine::physics_detail

@@ -77,6 +77,10 @@ struct body_slot {
   vec3 com{};
   vec3 scale{1, 1, 1};
   btVector3 pre_velocity{0, 0, 0}, pre_angular{0, 0, 0};  // before the current step
+  // What was last handed to Bullet: damping (from these drags at that step length) and gravity.
+  float drag_set = -1, angular_drag_set = -1, damping_dt = 0;
+  int gravity_mode = -1;
+  vec3 gravity_set{};
   btTransform kinematic_from;                             // kinematic pose at the last step
 };
 
@@ -179,7 +183,14 @@ class backend {
   std::vector<std::unique_ptr<vehicle_slot>> vehicles;
   std::vector<particle_track> particles;
   bool vehicles_dirty = false;
-  bool dirty = true;  // something may have changed since the last sync
+  bool dirty = true;  // something was added, removed or asked for since the last sync
+  std::uint64_t seen_changes = ~0ull;  // transform::change_count() at the last sync
+  /// Some transform may have moved since the last sync.
+  bool poses_changed() const { return transform::change_count() != seen_changes; }
+  /// Syncs when something may have changed (before a query).
+  void sync_if_needed() {
+    if (dirty || poses_changed()) sync();
+  }
   float last_dt = 0.02f;
   std::uint64_t steps = 0;
 
@@ -231,6 +242,14 @@ class backend {
   void detach(collider_slot& s);
   bool build_shape(collider_slot& s);
   void place_standalone(collider_slot& s);
+  void sync_collider(collider_slot& s);
+  body_slot* owner_body(const collider_slot& s) const;
+  void sync_body(body_slot& b, bool scan, vec3 gravity);
+  void teleport(body_slot& b, const btTransform& pose);
+  void set_kinematic_velocity(body_slot& b, const btTransform& pose);
+  void sync_body_fields(body_slot& b, vec3 gravity);
+  void apply_pending_forces(body_slot& b);
+  void sync_trigger_compounds();
   void sync_joints();
   void drop_joint(joint_slot& j);
   void sync_vehicles();

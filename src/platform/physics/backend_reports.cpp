@@ -132,7 +132,7 @@ bool backend::raycast(vec3 origin, vec3 direction, float max_distance, layer_fil
                       int triggers) {
   vec3 dir = direction.normalized();
   if (dir.sqr_magnitude() == 0) return false;
-  if (dirty) sync();
+  sync_if_needed();
   btVector3 to;
   float length;
   if (!ray_end(origin, dir, max_distance, to, length)) return false;
@@ -151,7 +151,7 @@ std::vector<raycast_hit> backend::raycast_all(vec3 origin, vec3 direction, float
   std::vector<raycast_hit> out;
   vec3 dir = direction.normalized();
   if (dir.sqr_magnitude() == 0) return out;
-  if (dirty) sync();
+  sync_if_needed();
   btVector3 to;
   float length;
   if (!ray_end(origin, dir, max_distance, to, length)) return out;

@@ -30,7 +30,7 @@ struct sweep_callback : btCollisionWorld::ClosestConvexResultCallback {
 }  // namespace
 
 void backend::move_character(character_controller& cc, vec3 delta) {
-  if (dirty) sync();
+  sync_if_needed();
   transform& t = cc.object().transform();
   vec3 sc = t.lossy_scale();
   vec3 offset = scale(cc.center, sc);

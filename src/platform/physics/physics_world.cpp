@@ -16,7 +16,10 @@ std::vector<raycast_hit> physics_world::raycast_all(vec3 origin, vec3 direction,
   return backend_->raycast_all(origin, direction, max_distance, filter);
 }
 
-void physics_world::sync() { backend_->sync(); }
+void physics_world::sync() {
+  backend_->dirty = true;  // asked for: every collider and body is looked at
+  backend_->sync();
+}
 void physics_world::track(particle_system& ps) { backend_->track(ps); }
 
 void physics_world::fixed_step(float dt) {
@@ -24,7 +27,7 @@ void physics_world::fixed_step(float dt) {
   ++steps_;
 }
 
-void physics_world::end_of_frame() { backend_->dirty = true; }
+void physics_world::end_of_frame() {}
 
 void physics_world::scene_cleared() {
   // The scene's components have gone with their on_disable hooks; drop whatever is left.

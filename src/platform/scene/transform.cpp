@@ -12,7 +12,10 @@ transform* transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-void transform::changed() { ++version_; }
+void transform::changed() {
+  ++version_;
+  ++change_count_;
+}
 
 void transform::set_local_position(vec3 p) {
   local_position_ = p;

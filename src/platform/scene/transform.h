@@ -69,6 +69,9 @@ class transform {
   /// Bumped by every change of this transform's local pose; with the parents' counters it tells
   /// whether the world pose moved since the physics layer last looked.
   std::uint64_t version() const { return version_; }
+  /// Changes of any transform's local pose so far, all worlds: while it stands still, no world pose
+  /// has moved (the physics layer skips its pose checks then).
+  static std::uint64_t change_count() { return change_count_; }
 
  private:
   friend class world;
@@ -78,6 +81,7 @@ class transform {
   quat local_rotation_{};
   vec3 local_scale_{1, 1, 1};
   std::uint64_t version_ = 0;
+  static inline std::uint64_t change_count_ = 0;
 };
 
 }  // namespace engine
