@@ -10,12 +10,14 @@
 
 #include "bench_main.h"
 #include "counting_allocator.h"
+#include "game/enemies/killer_bunny.h"
 #include "game/register_game.h"
 #include "game/world/shoot_handle.h"
 #include "game/world/test_shooter.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
 #include "platform/level/registry.h"
+#include "platform/physics/backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"
 
@@ -53,6 +55,9 @@ struct scene {
       return;
     }
     for (auto* s : w.find("test_shooters")->get_components_in_children<game::test_shooter>()) s->set_enabled(false);
+    // Rabbits that walk into the fan would die there: the figures are of the props and walls.
+    for (auto* root : w.roots())
+      for (auto* r : root->get_components_in_children<game::killer_bunny>()) r->object().set_active(false);
     auto* q = w.find("shoot_handle");
     queue = q ? q->get_component<game::shoot_handle>() : nullptr;
     if (!queue) return;
@@ -123,6 +128,43 @@ void BM_bare_ray_casts(benchmark::State& state) {
 }
 BENCHMARK(BM_bare_ray_casts)->Unit(benchmark::kMicrosecond);
 
+/// The same rays as bare `btCollisionWorld::rayTest` on the same Bullet world, with a callback that
+/// skips the shooter's own capsule (the player's character controller) as the queue's mask does.
+void BM_bullet_ray_tests(benchmark::State& state) {
+  auto& s = shared_scene();
+  if (!s.ok) {
+    state.SkipWithError("example level did not load");
+    return;
+  }
+  auto& be = s.w.physics().backend();
+  be.sync_if_needed();
+  const btCollisionObject* shooter = nullptr;
+  for (auto& c : be.colliders)
+    if (c->c->kind() == engine::collider_kind::character && c->object) shooter = c->object.get();
+  struct skip_shooter : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* self = nullptr;
+    skip_shooter(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+      if (p->m_clientObject == self) return false;
+      return ClosestRayResultCallback::needsCollision(p);
+    }
+  };
+  int hits = 0;
+  for (auto _ : state) {
+    for (auto& sh : s.shots) {
+      btVector3 from(sh.pos.x, sh.pos.y, sh.pos.z);
+      btVector3 to = from + btVector3(sh.dir.x, sh.dir.y, sh.dir.z) * 1000;
+      skip_shooter cb(from, to);
+      cb.self = shooter;
+      be.dynamics->rayTest(from, to, cb);
+      hits += cb.hasHit();
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_bullet_ray_tests)->Unit(benchmark::kMicrosecond);
+
 /// Most heap allocations of one warmed-up pass of 1,000 shots, and of one whole frame around it.
 void allocation_figures() {
   auto& s = shared_scene();
@@ -150,7 +192,8 @@ void allocation_figures() {
 int main(int argc, char** argv) {
   return bench::main(argc, argv,
                      {{"BM_shot_queue_pass", "shot_queue_1000_shots", "us", 1e-3},
-                      {"BM_bare_ray_casts", "bare_ray_casts_1000", "us", 1e-3}},
+                      {"BM_bare_ray_casts", "bare_ray_casts_1000", "us", 1e-3},
+                      {"BM_bullet_ray_tests", "bullet_ray_tests_1000", "us", 1e-3}},
                      [] {
                        allocation_figures();
                        // The ratio from the two runs' figures (bench::figures() holds them by now).
@@ -160,5 +203,9 @@ int main(int argc, char** argv) {
                          if (name == "bare_ray_casts_1000") bare = std::atof(value.c_str());
                        }
                        if (pass > 0 && bare > 0) bench::figure("shot_queue_vs_bare_rays", pass / bare, "x");
+                       double bullet = 0;
+                       for (auto& [name, value] : bench::figures())
+                         if (name == "bullet_ray_tests_1000") bullet = std::atof(value.c_str());
+                       if (pass > 0 && bullet > 0) bench::figure("shot_queue_vs_bullet", pass / bullet, "x");
                      });
 }

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_version.h"
+#include "app/check.h"
 #include "app/output_file.h"
 #include "app/replay.h"
 #include "app/runner.h"
@@ -102,7 +103,7 @@ struct commands {
   std::string tour_file;
 
   CLI::App* check = nullptr;
-  std::string check_level, check_root;
+  check_options co;
 
   CLI::App* types = nullptr;
   std::vector<std::string> type_names;
@@ -151,9 +152,10 @@ void add_others(CLI::App& cli, commands& c) {
   c.tour->add_option("--leg", c.to.only, "only the legs of these names (repeatable)");
   c.tour->add_option("--pictures", c.to.pictures, "folder of the pictures (default out)");
 
-  c.check = cli.add_subcommand("check", "validate a level and print every fault");
-  c.check->add_option("LEVEL", c.check_level, "level file (JSON)")->required();
-  c.check->add_option("--root", c.check_root, root_help);
+  c.check = cli.add_subcommand("check", "validate a level (or a scene table, or a part file) and print every fault");
+  c.check->add_option("LEVEL", c.co.file, "level file, scenes.json or an included part (JSON)")->required();
+  c.check->add_flag("--json", c.co.json, "the faults as JSON Lines (file, line, column, pointer, path, code, message)");
+  c.check->add_option("--root", c.co.root, root_help);
 
   c.types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
   c.types->add_option("TYPE", c.type_names, "only these types");
@@ -219,7 +221,7 @@ int play_command(const commands& c, std::ostream& err) {
 /// The command given, run; the main job when there is none.
 int dispatch(commands& c, const std::string& source_dir, std::ostream& out, std::ostream& err) {
   if (*c.run) return run_command(c, out, err);
-  if (*c.check) return check_level_file(c.check_level, out, err, c.check_root);
+  if (*c.check) return check_level_file(c.co, out, err);
   if (*c.replay) return run_replay(c.rp, out, err);
   if (*c.tour) {
     c.to.file = c.tour_file.empty() ? default_file("levels/tour.json", source_dir) : c.tour_file;

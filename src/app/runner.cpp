@@ -92,7 +92,7 @@ void load_into(engine::world& w, const std::string& level, const std::string& ro
   auto result = engine::check_level(w.registry(), level, root);
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
-    for (auto& f : result.faults) msg += engine::printable(f.text()) + "\n";
+    for (auto& f : result.faults) msg += engine::printable(f.located_text()) + "\n";
     if (result.faults.empty()) msg = engine::printable(level) + ": the level did not load\n";
     msg.pop_back();
     throw input_error(msg);
@@ -101,21 +101,6 @@ void load_into(engine::world& w, const std::string& level, const std::string& ro
   const auto& s = w.settings();
   w.time().set_fixed_delta_time(s.fixed_delta_time);
   w.time().set_maximum_delta_time(s.maximum_delta_time);
-}
-
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root) {
-  if (auto why = level_file_problem(level); !why.empty()) {
-    err << engine::printable(why) << '\n';
-    return exit_bad_input;
-  }
-  auto result = engine::check_level(full_registry(), level, root);
-  for (auto& f : result.faults) out << engine::printable(f.text()) << '\n';
-  if (result.ok && result.faults.empty()) {
-    out << engine::printable(level) << ": ok\n";
-    return exit_ok;
-  }
-  if (result.faults.empty()) out << engine::printable(level) << ": the level did not pass the check\n";
-  return exit_bad_input;
 }
 
 namespace {

@@ -95,9 +95,8 @@ std::string run_summary(const run_result& r);
 /// progress, with the trace whole (exit 128 + the signal).
 int run_headless(const run_options& opt, std::ostream& out, std::ostream& err);
 
-/// Prints every fault of a level, one per line, on `out`; returns 0 when there are none, else 2.
-/// Includes must lie in the folder tree of `root` (empty: the level's folder).
-int check_level_file(const std::string& level, std::ostream& out, std::ostream& err, const std::string& root = {});
+/// What keeps `level` from being read as a level file ("FILE: no such level file"), or "".
+std::string level_file_problem(const std::string& level);
 
 /// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
 /// Throws input_error listing every fault.

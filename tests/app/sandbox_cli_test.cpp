@@ -150,7 +150,7 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
   };
   const std::vector<bad> cases = {
       {{"run", "tests/levels/no_such_level.json"}, "tests/levels/no_such_level.json: no such level file"},
-      {{"run", "tests/levels/app_broken.json"}, "tests/levels/app_broken.json: "},
+      {{"run", "tests/levels/app_broken.json"}, "tests/levels/app_broken.json:3:40: objects/crate box_colider"},
       {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_bad.script"},
        "tests/levels/app_bad.script:2: unknown key or button \"Jump\""},
       {{"run", "tests/levels/app_basic.json", "--script", "tests/levels/none.script"}, "cannot open script tests/levels/none.script"},
@@ -249,13 +249,51 @@ TEST(SandboxProgram, CheckPrintsEveryFaultOnePerLine) {
   std::istringstream in(r.out);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 2u) << r.out;
-  EXPECT_NE(lines[0].find("tests/levels/app_broken.json: "), std::string::npos);
-  EXPECT_NE(lines[0].find("crate"), std::string::npos);
-  EXPECT_NE(lines[0].find("box_colider"), std::string::npos);
-  EXPECT_NE(lines[1].find("ball"), std::string::npos);
-  EXPECT_NE(lines[1].find("radius"), std::string::npos);
+  EXPECT_EQ(lines[0], "tests/levels/app_broken.json:3:40: objects/crate box_colider: unknown component type \"box_colider\" "
+                      "(nearest known: \"box_collider\") [unknown-type]");
+  EXPECT_EQ(lines[1], "tests/levels/app_broken.json:4:78: objects/ball sphere_collider.radius: expected a number, got \"big\" "
+                      "[wrong-type]");
 
   EXPECT_EQ(sandbox({"check", "tests/levels/nothing_here.json"}).code, 2);
+}
+
+TEST(SandboxProgram, CheckJsonLinesSceneTablesAndParts) {
+  auto r = sandbox({"check", "--json", "tests/levels/app_broken.json"});
+  EXPECT_EQ(r.code, 2);
+  std::istringstream in(r.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  auto first = nlohmann::ordered_json::parse(line);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : first.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "line", "column", "pointer", "path", "code", "message"}));
+  EXPECT_EQ(first["pointer"], "/objects/0/components/0");
+  EXPECT_EQ(first["path"], "objects/crate box_colider");
+  EXPECT_EQ(first["line"], 3);
+  EXPECT_EQ(first["column"], 40);
+  EXPECT_EQ(first["code"], "unknown-type");
+
+  // The scene table, and every level it names.
+  r = sandbox({"check", "levels/scenes.json"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("levels/scenes.json: ok (a scene table; "), std::string::npos) << r.out;
+  const fs::path table = scratch("scenes.json");
+  std::ofstream(table, std::ios::trunc) << "{ \"scenes\": {\n  \"A\": \"missing.json\",\n  \"B\": 3 } }";
+  r = sandbox({"check", table.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find(table.string() + ":2:8: scenes.A: no level file "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(table.string() + ":3:8: scenes.B: expected a level file name (a string), got 3 [wrong-type]"),
+            std::string::npos) << r.out;
+  std::ofstream(table, std::ios::trunc) << "{ \"scenes\": {\n  \"A\" \"a.json\" } }";
+  r = sandbox({"check", table.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find(table.string() + ":2:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[syntax]"), std::string::npos) << r.out;
+
+  // A part file: checked alone, leaving names and references to the level that includes it.
+  r = sandbox({"check", "levels/example/player.json"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("levels/example/player.json: a part, included by levels/example.json"), std::string::npos) << r.out;
 }
 
 TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {

@@ -494,4 +494,64 @@ TEST(Loader, CheckLevelLeavesNoTraceAndNamesAMissingFile) {
   EXPECT_EQ(missing.faults[0].text(), "tests/levels/no_such_level.json: no such file");
 }
 
+// One broken level per fault code: the code, the JSON pointer to the value, and the line and column
+// where that value stands.
+struct coded_case {
+  const char* code;
+  const char* level;
+  const char* pointer;
+  int line, column;
+};
+
+void PrintTo(const coded_case& c, std::ostream* os) { *os << c.code; }
+
+class CodedFault : public ::testing::TestWithParam<coded_case> {};
+
+TEST_P(CodedFault, HasItsCodePointerLineAndColumn) {
+  loaded l(GetParam().level);
+  ASSERT_FALSE(l.result.faults.empty());
+  const auto& f = l.result.faults.front();
+  EXPECT_EQ(f.code, GetParam().code) << all_faults(l.result);
+  EXPECT_EQ(f.pointer, GetParam().pointer) << all_faults(l.result);
+  EXPECT_EQ(f.line, GetParam().line) << all_faults(l.result);
+  EXPECT_EQ(f.column, GetParam().column) << all_faults(l.result);
+  EXPECT_EQ(f.located_text().rfind("t.json:" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CodedFault,
+    ::testing::Values(
+        coded_case{"syntax", "{ \"objects\": [\n  { \"name\" \"b\" } ] }", "", 2, 14},
+        coded_case{"duplicate-key", "{ \"objects\": [\n  { \"name\": \"a\",\n    \"name\": \"b\" } ] }", "/objects/0/name", 3, 13},
+        coded_case{"include-missing", "{\n  \"include\": [\"nowhere.json\"] }", "/include", 2, 14},
+        coded_case{"unknown-key", "{ \"objects\": [\n  { \"name\": \"a\",\n    \"positon\": [0, 0, 0] } ] }", "/objects/0/positon", 3, 16},
+        coded_case{"missing-key", "{ \"objects\": [\n  { \"tag\": \"x\" } ] }", "/objects/0", 2, 3},
+        coded_case{"misplaced-key", "{ \"objects\": [\n  { \"name\": \"a\", \"set\": {} } ] }", "/objects/0/set", 2, 25},
+        coded_case{"wrong-type",
+                   "{ \"objects\": [\n  { \"name\": \"a\",\n    \"components\": [ { \"type\": \"probe\",\n      \"hp\": \"250\" } ] } ] }",
+                   "/objects/0/components/0/hp", 4, 13},
+        coded_case{"bad-value", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"probe\", \"hp\": 3000000000 } ] } ] }",
+                   "/objects/0/components/0/hp", 2, 44},
+        coded_case{"bad-name", "{ \"objects\": [\n  { \"name\": \"a/b\" } ] }", "/objects/0/name", 2, 13},
+        coded_case{"unknown-type", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"prbe\" } ] } ] }",
+                   "/objects/0/components/0", 2, 19},
+        coded_case{"unknown-field", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"probe\", \"hpp\": 1 } ] } ] }",
+                   "/objects/0/components/0/hpp", 2, 45},
+        coded_case{"unknown-name", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"probe\",\n    \"clip\": \"stp\" } ] } ] }",
+                   "/objects/0/components/0/clip", 3, 13},
+        coded_case{"unknown-template", "{ \"objects\": [\n  { \"name\": \"a\", \"template\": \"rabit\" } ] }",
+                   "/objects/0/template", 2, 30},
+        coded_case{"template-cycle", "{ \"templates\": { \"t\": { \"children\": [\n  { \"template\": \"t\" } ] } }, \"objects\": [] }",
+                   "/templates/t/children/0/template", 2, 17},
+        coded_case{"conflict", "{ \"assets\": { \"clips\": { \"a\": { \"length\": 1 } } },\n  \"include\": [\"clip_a2.json\"] }", "/assets/clips/a", 1, 31},
+        coded_case{"unresolved-ref", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"probe\", \"target\": \"@b\" } ] } ] }",
+                   "/objects/0/components/0/target", 2, 48},
+        coded_case{"missing-ref", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"holder\" } ] } ] }",
+                   "/objects/0/components/0", 2, 19},
+        coded_case{"one-per-object",
+                   "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"solo\" },\n    { \"type\": \"solo\" } ] } ] }",
+                   "/objects/0/components/0", 2, 19},
+        coded_case{"invalid", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"box\",\n    \"size\": [1, 0, 1] } ] } ] }",
+                   "/objects/0/components/0/size", 3, 13}));
+
 }  // namespace

@@ -36,6 +36,7 @@ struct source_file {
   std::string name;  // for messages
   fs::path dir;      // includes resolve against it
   json doc;
+  std::string text;  // as read, for the line and column of faults
 };
 
 class level_loader final : public load_context {
@@ -120,14 +121,26 @@ class level_loader final : public load_context {
 
   // ---- faults -------------------------------------------------------------------------------------
 
-  void fault(const std::string& file, const std::string& object, const std::string& comp, const std::string& field,
-             const std::string& message) {
-    faults_.push_back({file, object, comp, field, message});
+  /// A fault of class `code` (docs/levels.md lists the codes); where it stands in its file (JSON
+  /// pointer, line, column) is worked out in locate_faults() once the load is done.
+  void fault(const std::string& code, const std::string& file, const std::string& object, const std::string& comp,
+             const std::string& field, const std::string& message) {
+    level_fault f{file, object, comp, field, message};
+    f.code = code;
+    faults_.push_back(std::move(f));
   }
-  void fault(const source_file& f, const std::string& object, const std::string& comp, const std::string& field,
-             const std::string& message) {
-    fault(f.name, object, comp, field, message);
+  void fault(const std::string& code, const source_file& f, const std::string& object, const std::string& comp,
+             const std::string& field, const std::string& message) {
+    fault(code, f.name, object, comp, field, message);
   }
+  /// A fault about a key its field does not name (an unknown object key): the pointer goes to it.
+  void key_fault(const std::string& code, const source_file& f, const std::string& object, const std::string& key,
+                 const std::string& message) {
+    fault(code, f, object, "", "", message);
+    fault_keys_[faults_.size() - 1] = key;
+  }
+  /// Fills each fault's pointer, line and column from the files' texts.
+  void locate_faults();
   std::string loc_of(const game_object* o) const {
     auto it = objects_.find(o);
     return it != objects_.end() ? it->second.loc : o->path();
@@ -168,7 +181,7 @@ class level_loader final : public load_context {
   void load_field(component& comp, game_object& holder, const component_type& t, const std::string& key,
                   const json& value, const source_file& f, const std::string& loc, game_object* boundary);
   void run_load(field_load l);
-  void load_failed(int index, const std::string& field, const std::string& message);
+  void load_failed(int index, const std::string& field, const std::string& message, const std::string& code);
 
   // ---- templates, copies and overrides (loader_copies.cpp) ---------------------------------------
   game_object* ensure_template(template_def& d);
@@ -198,7 +211,8 @@ class level_loader final : public load_context {
   bool faulty(const component* c, const std::string& field) const;
   void check_required();
   void run_validators();
-  void report_component_fault(const component& c, const std::string& field, const std::string& message);
+  void report_component_fault(const std::string& code, const component& c, const std::string& field,
+                              const std::string& message);
   void discard();
   void commit();
 
@@ -207,6 +221,9 @@ class level_loader final : public load_context {
   world& w_;
   const component_registry& reg_;
   std::vector<level_fault> faults_;
+  std::map<std::pair<std::string, std::string>, const json*> object_src_;  // (file, loc) -> the object's JSON
+  std::map<std::string, std::string> texts_;  // files that did not parse: their text, for positions
+  std::map<std::ptrdiff_t, std::string> fault_keys_;  // fault index -> the key it is about
   std::vector<std::unique_ptr<source_file>> files_;
   std::set<fs::path> included_;
   fs::path root_;

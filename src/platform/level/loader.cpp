@@ -15,6 +15,12 @@ std::string level_fault::text() const {
   return file + ": " + (where.empty() ? "" : where + ": ") + message;
 }
 
+std::string level_fault::located_text() const {
+  std::string t = text();
+  if (line > 0) t.insert(file.size(), ":" + std::to_string(line) + ":" + std::to_string(column));
+  return t + (code.empty() ? "" : " [" + code + "]");
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,8 +16,17 @@ struct level_fault {
   std::string component;  // component type, "" when not about a component
   std::string field;      // field name (with [i] / .sub below it), "" when not about a field
   std::string message;
+  /// The class of fault: a short stable id ("wrong-type", "unknown-field"; docs/levels.md).
+  std::string code;
+  /// JSON pointer to the value in `file` ("/objects/3/components/1/current_health"), "" for the file.
+  std::string pointer;
+  /// Where that value stands in `file`, 1-based; 0 when the file could not be read.
+  int line = 0, column = 0;
   /// "levels/game1.json: objects/crate_3 destory_simple.current_health: expected an integer, got \"250\""
   std::string text() const;
+  /// text() with the line and column after the file name and the code at the end:
+  /// "levels/game1.json:12:31: objects/crate_3 ...: expected an integer, got \"250\" [wrong-type]"
+  std::string located_text() const;
 };
 
 struct load_result {

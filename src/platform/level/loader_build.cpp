@@ -43,7 +43,7 @@ bool level_loader::within_object_limit() {
   for (std::size_t i = 0; i < objects_src_.size(); ++i)
     count(*objects_src_[i].second, objects_src_[i].first, "objects/" + display_name(*objects_src_[i].second, i));
   if (total <= max_objects) return true;
-  fault(*largest_file, largest_loc, "", "",
+  fault("too-many", *largest_file, largest_loc, "", "",
         "the level would build more than " + std::to_string(max_objects) +
             " objects (templates copied inside templates multiply); this one alone builds " +
             (largest > max_objects ? "more than " + std::to_string(max_objects) : std::to_string(largest)));
@@ -72,12 +72,13 @@ std::string level_loader::display_name(const json& j, std::size_t index) {
 game_object* level_loader::build_object(const json& j, const source_file& f, const std::string& loc,
                                         game_object* parent, game_object* boundary, bool template_root,
                                         const std::string* forced_name) {
+  object_src_.emplace(std::make_pair(f.name, loc), &j);
   if (!j.is_object()) {
-    fault(f, loc, "", "", "expected an object, got " + codecs::describe_json(j));
+    fault("wrong-type", f, loc, "", "", "expected an object, got " + codecs::describe_json(j));
     return nullptr;
   }
   if (depth_ >= max_depth) {
-    fault(f, loc, "", "", "objects nest deeper than " + std::to_string(max_depth) + " levels");
+    fault("too-deep", f, loc, "", "", "objects nest deeper than " + std::to_string(max_depth) + " levels");
     return nullptr;
   }
   struct nest {
@@ -89,7 +90,7 @@ game_object* level_loader::build_object(const json& j, const source_file& f, con
                                            "components", "children", "template", "set"});
   for (auto& [k, v] : j.items())
     if (std::find(object_keys.begin(), object_keys.end(), k) == object_keys.end())
-      fault(f, loc, "", "", "unknown object key " + in_quotes(k) + nearest_hint(k, object_keys));
+      key_fault("unknown-key", f, loc, k, "unknown object key " + in_quotes(k) + nearest_hint(k, object_keys));
 
   bool has_name = false;
   std::string name = object_name(j, f, loc, forced_name, has_name);
@@ -98,11 +99,11 @@ game_object* level_loader::build_object(const json& j, const source_file& f, con
   bool copy_requested = false;
   if (auto it = j.find("template"); it != j.end()) {
     copy_requested = true;
-    if (!it->is_string()) fault(f, loc, "", "template", "expected a template name, got " + codecs::describe_json(*it));
+    if (!it->is_string()) fault("wrong-type", f, loc, "", "template", "expected a template name, got " + codecs::describe_json(*it));
     else source = template_for_copy(it->get<std::string>(), f, loc);
     if (!has_name && it->is_string()) name = it->get<std::string>(), has_name = true;
   }
-  if (!has_name && !j.contains("name")) fault(f, loc, "", "", "an object needs a \"name\"");
+  if (!has_name && !j.contains("name")) fault("missing-key", f, loc, "", "", "an object needs a \"name\"");
   if (name.empty()) name = "?";
 
   game_object* o = nullptr;
@@ -120,12 +121,12 @@ game_object* level_loader::build_object(const json& j, const source_file& f, con
   apply_object_keys(*o, j, f, loc);
   if (auto it = j.find("components"); it != j.end()) build_components(*o, *it, f, loc, boundary, source != nullptr);
   if (auto it = j.find("set"); it != j.end()) {
-    if (!copy_requested) fault(f, loc, "", "set", "\"set\" applies only to template copies");
+    if (!copy_requested) fault("misplaced-key", f, loc, "", "set", "\"set\" applies only to template copies");
     else if (source) apply_set(*o, *it, f, loc, boundary);
   }
   if (auto it = j.find("children"); it != j.end()) {
     if (!it->is_array()) {
-      fault(f, loc, "", "children", "expected a list of objects, got " + codecs::describe_json(*it));
+      fault("wrong-type", f, loc, "", "children", "expected a list of objects, got " + codecs::describe_json(*it));
     } else {
       std::size_t first = o->children().size();
       for (std::size_t i = 0; i < it->size(); ++i)
@@ -141,13 +142,13 @@ std::string level_loader::object_name(const json& j, const source_file& f, const
   std::string name;
   if (auto it = j.find("name"); it != j.end()) {
     if (!it->is_string() || it->get<std::string>().empty()) {
-      fault(f, loc, "", "name", "expected a name, got " + codecs::describe_json(*it));
+      fault("wrong-type", f, loc, "", "name", "expected a name, got " + codecs::describe_json(*it));
     } else if (it->get<std::string>().find('/') != std::string::npos) {
-      fault(f, loc, "", "name", "an object name cannot contain '/', got " + it->dump());
+      fault("bad-name", f, loc, "", "name", "an object name cannot contain '/', got " + it->dump());
     } else if (has_control_character(it->get<std::string>())) {
-      fault(f, loc, "", "name", "an object name cannot contain control characters, got " + it->dump());
+      fault("bad-name", f, loc, "", "name", "an object name cannot contain control characters, got " + it->dump());
     } else if (forced_name && it->get<std::string>() != *forced_name) {
-      fault(f, loc, "", "name", "a template is named by its key " + in_quotes(*forced_name) + ", got " + it->dump());
+      fault("bad-name", f, loc, "", "name", "a template is named by its key " + in_quotes(*forced_name) + ", got " + it->dump());
     } else {
       name = it->get<std::string>();
       has_name = true;
@@ -160,9 +161,9 @@ std::string level_loader::object_name(const json& j, const source_file& f, const
 void level_loader::apply_object_keys(game_object& o, const json& j, const source_file& f, const std::string& loc) {
   if (auto it = j.find("tag"); it != j.end()) {
     if (it->is_string() && has_control_character(it->get<std::string>()))
-      fault(f, loc, "", "tag", "a tag cannot contain control characters, got " + it->dump());
+      fault("bad-name", f, loc, "", "tag", "a tag cannot contain control characters, got " + it->dump());
     else if (it->is_string() && !it->get<std::string>().empty()) o.set_tag(it->get<std::string>());
-    else fault(f, loc, "", "tag", "expected a tag name, got " + codecs::describe_json(*it));
+    else fault("wrong-type", f, loc, "", "tag", "expected a tag name, got " + codecs::describe_json(*it));
   }
   if (auto it = j.find("layer"); it != j.end()) {
     if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 31) {
@@ -171,15 +172,15 @@ void level_loader::apply_object_keys(game_object& o, const json& j, const source
       try {
         o.set_layer(layer(it->get<std::string>()));
       } catch (const field_error& e) {
-        fault(f, loc, "", "layer", e.what());
+        fault("unknown-name", f, loc, "", "layer", e.what());
       }
     } else {
-      fault(f, loc, "", "layer", "expected a layer number 0-31 or a layer name, got " + codecs::describe_json(*it));
+      fault("wrong-type", f, loc, "", "layer", "expected a layer number 0-31 or a layer name, got " + codecs::describe_json(*it));
     }
   }
   if (auto it = j.find("active"); it != j.end()) {
     if (it->is_boolean()) o.set_active(it->get<bool>());
-    else fault(f, loc, "", "active", "expected true or false, got " + codecs::describe_json(*it));
+    else fault("wrong-type", f, loc, "", "active", "expected true or false, got " + codecs::describe_json(*it));
   }
   auto vec = [&](const char* key, auto apply) {
     auto it = j.find(key);
@@ -189,7 +190,7 @@ void level_loader::apply_object_keys(game_object& o, const json& j, const source
       codecs::vec3_codec().load(&v, *it, *this, false);
       apply(v);
     } catch (const field_error& e) {
-      fault(f, loc, "", key, e.what());
+      fault("wrong-type", f, loc, "", key, e.what());
     }
   };
   vec("position", [&](vec3 v) { o.transform().set_local_position(v); });
@@ -209,7 +210,7 @@ std::string level_loader::unknown_type(const std::string& name) const {
 void level_loader::build_components(game_object& o, const json& list, const source_file& f, const std::string& loc,
                                     game_object* boundary, bool is_copy) {
   if (!list.is_array()) {
-    fault(f, loc, "", "components", "expected a list of components, got " + codecs::describe_json(list));
+    fault("wrong-type", f, loc, "", "components", "expected a list of components, got " + codecs::describe_json(list));
     return;
   }
   std::map<const component_type*, std::size_t> seen;  // entries of each type so far (copies)
@@ -217,18 +218,18 @@ void level_loader::build_components(game_object& o, const json& list, const sour
     const json& c = list[i];
     std::string where = "components[" + std::to_string(i) + "]";
     if (!c.is_object()) {
-      fault(f, loc, "", where, "expected a component {\"type\": ...}, got " + codecs::describe_json(c));
+      fault("wrong-type", f, loc, "", where, "expected a component {\"type\": ...}, got " + codecs::describe_json(c));
       continue;
     }
     auto ti = c.find("type");
     if (ti == c.end() || !ti->is_string()) {
-      fault(f, loc, "", where, "a component needs a \"type\" name");
+      fault("missing-key", f, loc, "", where, "a component needs a \"type\" name");
       continue;
     }
     const std::string& type_name = ti->get_ref<const std::string&>();
     const component_type* t = component_type_named(type_name);
     if (!t) {
-      fault(f, loc, type_name, "", unknown_type(type_name));
+      fault("unknown-type", f, loc, type_name, "", unknown_type(type_name));
       continue;
     }
     component* comp = nullptr;
@@ -249,7 +250,7 @@ void level_loader::build_components(game_object& o, const json& list, const sour
       if (k == "type") continue;
       if (k == "enabled") {
         if (v.is_boolean()) comp->set_enabled(v.get<bool>());
-        else fault(f, loc, t->name, "enabled", "expected true or false, got " + codecs::describe_json(v));
+        else fault("wrong-type", f, loc, t->name, "enabled", "expected true or false, got " + codecs::describe_json(v));
         continue;
       }
       load_field(*comp, o, *t, k, v, f, loc, boundary);
@@ -263,7 +264,7 @@ void level_loader::load_field(component& comp, game_object& holder, const compon
   if (!fd) {
     std::vector<std::string> names;
     for (auto& fl : t.fields) names.push_back(fl.name);
-    fault(f, loc, t.name, key, "unknown field of " + t.name + nearest_hint(key, names));
+    fault("unknown-field", f, loc, t.name, key, "unknown field of " + t.name + nearest_hint(key, names));
     return;
   }
   field_load l;
@@ -298,9 +299,9 @@ void level_loader::run_load(field_load l) {
   try {
     fd.codec->load(fd.access(cur.comp), cur.value, *this, fd.need == ref_need::required);
   } catch (const field_error& e) {
-    load_failed(index, fd.name + e.where, e.what());
+    load_failed(index, fd.name + e.where, e.what(), e.code);
   } catch (const std::exception& e) {
-    load_failed(index, fd.name, std::string("cannot load this value: ") + e.what());
+    load_failed(index, fd.name, std::string("cannot load this value: ") + e.what(), "bad-value");
   }
   current_load_ = -1;
   auto& done = loads_[static_cast<std::size_t>(index)];
@@ -308,11 +309,11 @@ void level_loader::run_load(field_load l) {
   else if (!done.cancelled) loads_of_[done.comp].push_back(index);
 }
 
-void level_loader::load_failed(int index, const std::string& field, const std::string& message) {
+void level_loader::load_failed(int index, const std::string& field, const std::string& message, const std::string& code) {
   auto& bad = loads_[static_cast<std::size_t>(index)];
   bad.cancelled = true;
   field_fault(*bad.comp, field);
-  fault(*bad.file, loc_of(bad.holder), std::string(bad.comp->type_name()), field, message);
+  fault(code, *bad.file, loc_of(bad.holder), std::string(bad.comp->type_name()), field, message);
 }
 
 }  // namespace engine::level_detail

@@ -11,6 +11,7 @@ load_result level_loader::finish(bool apply) {
   resolve_all();
   check_required();
   run_validators();
+  locate_faults();
   load_result r;
   r.faults = std::move(faults_);
   r.ok = r.faults.empty();
@@ -40,7 +41,7 @@ void level_loader::check_required() {
       if (fd.need != ref_need::required || !fd.codec->is_reference()) continue;
       if (faulty(c, fd.name)) continue;
       if (!fd.codec->save(fd.access(c)).is_null()) continue;
-      report_component_fault(*c, fd.name, "a required reference is not set");
+      report_component_fault("missing-ref", *c, fd.name, "a required reference is not set");
     }
   }
 }
@@ -50,7 +51,7 @@ void level_loader::run_validators() {
     const component_type* t = c->type();
     if (t && t->one_per_object) {
       if (c->object().get_component(t->name) != c)
-        report_component_fault(*c, "", "an object holds one " + t->name + "; this is a second one");
+        report_component_fault("one-per-object", *c, "", "an object holds one " + t->name + "; this is a second one");
     }
     if (!t || t->validators.empty()) continue;
     field_faults ff;
@@ -60,12 +61,13 @@ void level_loader::run_validators() {
       bool has_faults = std::any_of(faulty_fields_.begin(), faulty_fields_.end(), [&](auto& p) { return p.first == c; });
       if (!has_faults) ff.add("", std::string("the check of loaded values failed: ") + e.what());
     }
-    for (auto& [field, message] : ff.items) report_component_fault(*c, field, message);
+    for (auto& [field, message] : ff.items) report_component_fault("invalid", *c, field, message);
   }
 }
 
 /// Reports a fault of a component's values, once for a template and not again for its copies.
-void level_loader::report_component_fault(const component& c, const std::string& field, const std::string& message) {
+void level_loader::report_component_fault(const std::string& code, const component& c, const std::string& field,
+                                          const std::string& message) {
   auto& info = components_[&c];
   info.reported.insert({field, message});
   for (const component* o = info.origin; o;) {
@@ -75,7 +77,7 @@ void level_loader::report_component_fault(const component& c, const std::string&
     o = it->second.origin;
   }
   const source_file* f = info.file;
-  fault(f ? f->name : std::string("?"), loc_of(&c.object()), std::string(c.type_name()), field, message);
+  fault(code, f ? f->name : std::string("?"), loc_of(&c.object()), std::string(c.type_name()), field, message);
 }
 
 void level_loader::discard() {

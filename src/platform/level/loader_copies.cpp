@@ -24,17 +24,17 @@ const game_object* level_loader::template_for_copy(const std::string& name, cons
       std::string chain;
       auto from = std::find(building_.begin(), building_.end(), name);
       for (auto i = from; i != building_.end(); ++i) chain += *i + " -> ";
-      fault(f, loc, "", "template", "template " + in_quotes(name) + " contains a copy of itself (" + chain + name + ")");
+      fault("template-cycle", f, loc, "", "template", "template " + in_quotes(name) + " contains a copy of itself (" + chain + name + ")");
       return nullptr;
     }
     game_object* r = ensure_template(it->second);
-    if (!r) fault(f, loc, "", "template", "template " + in_quotes(name) + " could not be built");
+    if (!r) fault("template-broken", f, loc, "", "template", "template " + in_quotes(name) + " could not be built");
     return r;
   }
   if (const game_object* t = loaded_template(name)) return t;
   std::vector<std::string> names(template_order_.begin(), template_order_.end());
   for (auto* t : existing_templates_) names.push_back(t->name());
-  fault(f, loc, "", "template", "unknown template " + in_quotes(name) + nearest_hint(name, names));
+  fault("unknown-template", f, loc, "", "template", "unknown template " + in_quotes(name) + nearest_hint(name, names));
   return nullptr;
 }
 
@@ -112,14 +112,14 @@ void level_loader::name_copies(game_object& o, const std::string& loc, const sou
 void level_loader::apply_set(game_object& copy, const json& set, const source_file& f, const std::string& loc,
                              game_object* boundary) {
   if (!set.is_object()) {
-    fault(f, loc, "", "set", "expected an object of \"path#type.field\": value, got " + codecs::describe_json(set));
+    fault("wrong-type", f, loc, "", "set", "expected an object of \"path#type.field\": value, got " + codecs::describe_json(set));
     return;
   }
   for (auto& [key, value] : set.items()) {
     auto hash = key.find('#');
     auto dot = hash == std::string::npos ? std::string::npos : key.find('.', hash);
     if (hash == std::string::npos || dot == std::string::npos || dot == hash + 1 || dot + 1 == key.size()) {
-      fault(f, loc, "", "set", in_quotes(key) + ": expected \"relative/path#type.field\"");
+      fault("bad-set", f, loc, "", "set", in_quotes(key) + ": expected \"relative/path#type.field\"");
       continue;
     }
     std::string path = key.substr(0, hash), type_name = key.substr(hash + 1, dot - hash - 1),
@@ -128,12 +128,12 @@ void level_loader::apply_set(game_object& copy, const json& set, const source_fi
     std::string error;
     if (!path.empty()) target = walk(copy, path, &copy, error);
     if (!target) {
-      fault(f, loc, "", "set", in_quotes(key) + ": " + error);
+      fault("unresolved-ref", f, loc, "", "set", in_quotes(key) + ": " + error);
       continue;
     }
     const component_type* t = component_type_named(type_name);
     if (!t) {
-      fault(f, loc_of(target), type_name, field, unknown_type(type_name));
+      fault("unknown-type", f, loc_of(target), type_name, field, unknown_type(type_name));
       continue;
     }
     component* comp = nullptr;
@@ -143,7 +143,7 @@ void level_loader::apply_set(game_object& copy, const json& set, const source_fi
         break;
       }
     if (!comp) {
-      fault(f, loc_of(target), type_name, field, loc_of(target) + " has no " + type_name + " component");
+      fault("missing-component", f, loc_of(target), type_name, field, loc_of(target) + " has no " + type_name + " component");
       continue;
     }
     load_field(*comp, *target, *t, field, value, f, loc_of(target), boundary);

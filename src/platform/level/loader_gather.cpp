@@ -19,7 +19,7 @@ namespace {
 
 /// The fault of a name the level does not define, with the nearest one it does.
 field_error unknown_name(const char* what, const std::string& name, const std::vector<std::string>& known) {
-  return field_error(std::string("unknown ") + what + " " + in_quotes(name) + nearest_hint(name, known));
+  return field_error(std::string("unknown ") + what + " " + in_quotes(name) + nearest_hint(name, known), "", "unknown-name");
 }
 
 /// A clip or texture by name: this level's own first, then one an earlier load left in the world.
@@ -53,7 +53,7 @@ int level_loader::layer(const std::string& name) {
 
 void level_loader::gather_layers(const source_file& f, const json& j) {
   if (!j.is_object()) {
-    fault(f, "", "", "layers", "expected an object of layer numbers and names, got " + codecs::describe_json(j));
+    fault("wrong-type", f, "", "", "layers", "expected an object of layer numbers and names, got " + codecs::describe_json(j));
     return;
   }
   for (auto& [k, v] : j.items()) {
@@ -62,20 +62,20 @@ void level_loader::gather_layers(const source_file& f, const json& j) {
     if (!k.empty() && k.size() <= 2 && std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; }))
       n = std::stoi(k);
     if (n < 0 || n > 31) {
-      fault(f, "", "", field, "layer numbers run from 0 to 31, got " + in_quotes(k));
+      fault("bad-value", f, "", "", field, "layer numbers run from 0 to 31, got " + in_quotes(k));
       continue;
     }
     if (!v.is_string() || v.get<std::string>().empty()) {
-      fault(f, "", "", field, "expected a layer name, got " + codecs::describe_json(v));
+      fault("wrong-type", f, "", "", field, "expected a layer name, got " + codecs::describe_json(v));
       continue;
     }
     if (has_control_character(v.get<std::string>())) {
-      fault(f, "", "", field, "a layer name cannot contain control characters, got " + v.dump());
+      fault("bad-name", f, "", "", field, "a layer name cannot contain control characters, got " + v.dump());
       continue;
     }
     auto& slot = layer_src_[n];
     if (slot.second && slot.first != v.get<std::string>()) {
-      fault(f, "", "", field,
+      fault("conflict", f, "", "", field,
             "layer " + k + " is named " + in_quotes(v.get<std::string>()) + " here and " + in_quotes(slot.first) + " in " +
                 slot.second->name);
       continue;
@@ -100,7 +100,7 @@ bool level_loader::number_setting(const source_file& f, const std::string& field
     const std::string expected = !zero_allowed ? std::string("a positive number")
                                                : "a number of 0 or more" +
                                                      (below ? " and below " + std::to_string(*below) : std::string());
-    fault(f, "", "", field, "expected " + expected + ", got " + codecs::describe_json(v));
+    fault("bad-value", f, "", "", field, "expected " + expected + ", got " + codecs::describe_json(v));
     return false;
   }
   out = v.get<float>();
@@ -109,7 +109,7 @@ bool level_loader::number_setting(const source_file& f, const std::string& field
 
 void level_loader::gather_settings(const source_file& f, const json& j) {
   if (!j.is_object()) {
-    fault(f, "", "", "settings", "expected an object, got " + codecs::describe_json(j));
+    fault("wrong-type", f, "", "", "settings", "expected an object, got " + codecs::describe_json(j));
     return;
   }
   static const auto keys = keys_of({"fixed_delta_time", "maximum_delta_time", "gravity", "rays_hit_triggers", "nav"});
@@ -120,7 +120,7 @@ void level_loader::gather_settings(const source_file& f, const json& j) {
     if (k == "fixed_delta_time") {
       // The catch-up loop runs a step per fixed_delta_time of frame time: 1e-12 never catches up.
       if (number_setting(f, field, v, settings_.fixed_delta_time) && !(settings_.fixed_delta_time >= min_fixed_step)) {
-        fault(f, "", "", field, "expected at least " + std::string(min_fixed_step_text) + " s, got " + codecs::describe_json(v));
+        fault("bad-value", f, "", "", field, "expected at least " + std::string(min_fixed_step_text) + " s, got " + codecs::describe_json(v));
         settings_.fixed_delta_time = level_settings{}.fixed_delta_time;
       }
     }
@@ -129,14 +129,14 @@ void level_loader::gather_settings(const source_file& f, const json& j) {
       try {
         codecs::vec3_codec().load(&settings_.gravity, v, *this, false);
       } catch (const field_error& e) {
-        fault(f, "", "", field, e.what());
+        fault("wrong-type", f, "", "", field, e.what());
       }
     } else if (k == "rays_hit_triggers") {
       if (v.is_boolean()) settings_.rays_hit_triggers = v.get<bool>();
-      else fault(f, "", "", field, "expected true or false, got " + codecs::describe_json(v));
+      else fault("wrong-type", f, "", "", field, "expected true or false, got " + codecs::describe_json(v));
     } else if (k == "nav") {
       if (!v.is_object()) {
-        fault(f, "", "", field, "expected an object, got " + codecs::describe_json(v));
+        fault("wrong-type", f, "", "", field, "expected an object, got " + codecs::describe_json(v));
         continue;
       }
       auto& n = settings_.nav;
@@ -151,37 +151,37 @@ void level_loader::gather_settings(const source_file& f, const json& j) {
                                                : nullptr;
         // A radius of 0 skips the erosion from walls, a climb of 0 allows no steps, a slope of 0
         // only flat ground; height and cells need a size.
-        if (!dst) fault(f, "", "", nf, "unknown setting" + nearest_hint(nk, nav_keys));
+        if (!dst) fault("unknown-key", f, "", "", nf, "unknown setting" + nearest_hint(nk, nav_keys));
         else if (dst == &n.agent_radius || dst == &n.agent_climb) number_setting(f, nf, nv, *dst, true);
         else if (dst == &n.agent_max_slope) number_setting(f, nf, nv, *dst, true, 90);
         else number_setting(f, nf, nv, *dst);
       }
     } else {
-      fault(f, "", "", field, "unknown setting" + nearest_hint(k, keys));
+      fault("unknown-key", f, "", "", field, "unknown setting" + nearest_hint(k, keys));
     }
   }
 }
 
 void level_loader::gather_assets(const source_file& f, const json& j) {
   if (!j.is_object()) {
-    fault(f, "", "", "assets", "expected an object, got " + codecs::describe_json(j));
+    fault("wrong-type", f, "", "", "assets", "expected an object, got " + codecs::describe_json(j));
     return;
   }
   static const auto kinds = keys_of({"clips", "textures"});
   for (auto& [kind, list] : j.items()) {
     std::string field = "assets." + kind;
     if (kind != "clips" && kind != "textures") {
-      fault(f, "", "", field, "unknown kind of asset" + nearest_hint(kind, kinds));
+      fault("unknown-key", f, "", "", field, "unknown kind of asset" + nearest_hint(kind, kinds));
       continue;
     }
     if (!list.is_object()) {
-      fault(f, "", "", field, "expected an object of assets by name, got " + codecs::describe_json(list));
+      fault("wrong-type", f, "", "", field, "expected an object of assets by name, got " + codecs::describe_json(list));
       continue;
     }
     for (auto& [name, def] : list.items()) {
       std::string af = field + "." + name;
       if (!def.is_object()) {
-        fault(f, "", "", af, "expected an object, got " + codecs::describe_json(def));
+        fault("wrong-type", f, "", "", af, "expected an object, got " + codecs::describe_json(def));
         continue;
       }
       if (kind == "clips") gather_clip(f, af, name, def);
@@ -199,25 +199,25 @@ void level_loader::gather_clip(const source_file& f, const std::string& field, c
     if (k == "length") {
       has_length = true;
       if (!fits_float(v) || v.get<double>() < 0) {
-        fault(f, "", "", field + ".length", "expected a length in seconds (0 or more), got " + codecs::describe_json(v));
+        fault("bad-value", f, "", "", field + ".length", "expected a length in seconds (0 or more), got " + codecs::describe_json(v));
         ok = false;
       } else {
         a.length = v.get<float>();
       }
     } else {
-      fault(f, "", "", field + "." + k, "unknown key of a sound clip" + nearest_hint(k, keys_of({"length"})));
+      fault("unknown-key", f, "", "", field + "." + k, "unknown key of a sound clip" + nearest_hint(k, keys_of({"length"})));
       ok = false;
     }
   }
   if (!has_length) {
-    fault(f, "", "", field, "a sound clip needs a \"length\" in seconds");
+    fault("missing-key", f, "", "", field, "a sound clip needs a \"length\" in seconds");
     ok = false;
   }
   if (!ok) return;
   auto it = clips_.find(name);
   if (it != clips_.end()) {
     if (it->second.asset->length != a.length)
-      fault(f, "", "", field, "sound clip " + in_quotes(name) + " is also defined, differently, in " + it->second.file->name);
+      fault("conflict", f, "", "", field, "sound clip " + in_quotes(name) + " is also defined, differently, in " + it->second.file->name);
     return;
   }
   clips_[name] = {std::make_shared<const audio_clip_asset>(a), &f};
@@ -231,10 +231,10 @@ void level_loader::gather_texture(const source_file& f, const std::string& field
   for (auto& [k, v] : def.items()) {
     int* dst = k == "width" ? &a.width : k == "height" ? &a.height : nullptr;
     if (!dst) {
-      fault(f, "", "", field + "." + k, "unknown key of a texture" + nearest_hint(k, keys_of({"width", "height"})));
+      fault("unknown-key", f, "", "", field + "." + k, "unknown key of a texture" + nearest_hint(k, keys_of({"width", "height"})));
       ok = false;
     } else if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1 << 20) {
-      fault(f, "", "", field + "." + k, "expected a size in pixels, got " + codecs::describe_json(v));
+      fault("bad-value", f, "", "", field + "." + k, "expected a size in pixels, got " + codecs::describe_json(v));
       ok = false;
     } else {
       *dst = v.get<int>();
@@ -244,7 +244,7 @@ void level_loader::gather_texture(const source_file& f, const std::string& field
   auto it = textures_.find(name);
   if (it != textures_.end()) {
     if (it->second.asset->width != a.width || it->second.asset->height != a.height)
-      fault(f, "", "", field, "texture " + in_quotes(name) + " is also defined, differently, in " + it->second.file->name);
+      fault("conflict", f, "", "", field, "texture " + in_quotes(name) + " is also defined, differently, in " + it->second.file->name);
     return;
   }
   textures_[name] = {std::make_shared<const texture_asset>(a), &f};
@@ -252,22 +252,22 @@ void level_loader::gather_texture(const source_file& f, const std::string& field
 
 void level_loader::gather_templates(const source_file& f, const json& j) {
   if (!j.is_object()) {
-    fault(f, "", "", "templates", "expected an object of templates by name, got " + codecs::describe_json(j));
+    fault("wrong-type", f, "", "", "templates", "expected an object of templates by name, got " + codecs::describe_json(j));
     return;
   }
   for (auto& [name, body] : j.items()) {
     std::string loc = "templates/" + name;
     if (name.empty() || name.find('/') != std::string::npos || has_control_character(name)) {
-      fault(f, loc, "", "", "a template name must be non-empty, without '/' and without control characters");
+      fault("bad-name", f, loc, "", "", "a template name must be non-empty, without '/' and without control characters");
       continue;
     }
     if (auto it = templates_.find(name); it != templates_.end()) {
-      fault(f, loc, "", "", "template " + in_quotes(name) + " is defined twice (also in " + it->second.file->name + ")");
+      fault("conflict", f, loc, "", "", "template " + in_quotes(name) + " is defined twice (also in " + it->second.file->name + ")");
       continue;
     }
     if (std::any_of(existing_templates_.begin(), existing_templates_.end(),
                     [&key = name](game_object* t) { return t->name() == key; })) {
-      fault(f, loc, "", "", "a template named " + in_quotes(name) + " is already loaded");
+      fault("conflict", f, loc, "", "", "a template named " + in_quotes(name) + " is already loaded");
       continue;
     }
     template_def d;

@@ -161,7 +161,7 @@ void level_loader::resolve_all() {
     l.failed = true;
     if (origin_failed) continue;  // reported once, on the template
     field_fault(*l.comp, l.field->name);
-    fault(*l.file, loc_of(l.holder), std::string(l.comp->type_name()), l.field->name,
+    fault("unresolved-ref", *l.file, loc_of(l.holder), std::string(l.comp->type_name()), l.field->name,
           in_quotes(p.text) + " resolves to nothing: " + error);
   }
 }

@@ -207,7 +207,7 @@ const field_codec& int_codec() {
                                                    : v.get<long long>() >= std::numeric_limits<int>::min() &&
                                                          v.get<long long>() <= std::numeric_limits<int>::max();
           if (fits) return static_cast<int>(v.get<long long>());
-          throw field_error("expected a 32-bit integer (-2147483648 to 2147483647), got " + v.dump());
+          throw field_error("expected a 32-bit integer (-2147483648 to 2147483647), got " + v.dump(), "", "bad-value");
         }
         wrong("an integer", v);
       },
@@ -272,7 +272,7 @@ class object_ref_codec_t : public field_codec {
   void load(void* dst, const json& v, load_context& ctx, bool required) const override {
     auto* r = static_cast<object_ref*>(dst);
     if (v.is_null()) {
-      if (required) throw field_error("a reference is required here, got null");
+      if (required) throw field_error("a reference is required here, got null", "", "missing-ref");
       *r = nullptr;
       return;
     }
@@ -301,7 +301,7 @@ class component_ref_codec_t : public field_codec {
   void load(void* dst, const json& v, load_context& ctx, bool required) const override {
     auto* r = static_cast<component_ref_base*>(dst);
     if (v.is_null()) {
-      if (required) throw field_error("a reference is required here, got null");
+      if (required) throw field_error("a reference is required here, got null", "", "missing-ref");
       *r = component_ref_base();
       return;
     }
@@ -354,10 +354,10 @@ class layer_mask_codec_t : public field_codec {
         try {
           layer = ctx.layer(e.get<std::string>());
         } catch (field_error& err) {
-          throw field_error(err.what(), "[" + std::to_string(i) + "]");
+          throw field_error(err.what(), "[" + std::to_string(i) + "]", err.code);
         }
       } else throw field_error("expected a layer name or number, got " + describe_json(e), "[" + std::to_string(i) + "]");
-      if (layer < 0 || layer > 31) throw field_error("layer numbers run from 0 to 31, got " + e.dump(), "[" + std::to_string(i) + "]");
+      if (layer < 0 || layer > 31) throw field_error("layer numbers run from 0 to 31, got " + e.dump(), "[" + std::to_string(i) + "]", "bad-value");
       bits |= 1u << layer;
     }
     m->value = bits;
@@ -410,7 +410,7 @@ class list_codec_t : public field_codec {
       try {
         el_.load(at_mut_(dst, i), v[i], ctx, required);
       } catch (field_error& e) {
-        throw field_error(e.what(), "[" + std::to_string(i) + "]" + e.where);
+        throw field_error(e.what(), "[" + std::to_string(i) + "]" + e.where, e.code);
       }
     }
   }
@@ -454,12 +454,12 @@ class record_codec_t : public field_codec {
       if (!f) {
         std::vector<std::string> names;
         for (auto& fl : rec_.fields) names.push_back(fl.name);
-        throw field_error("unknown field of " + rec_.name + nearest_hint(k, names), "." + k);
+        throw field_error("unknown field of " + rec_.name + nearest_hint(k, names), "." + k, "unknown-field");
       }
       try {
         f->codec->load(f->access(dst), val, ctx, f->need == ref_need::required);
       } catch (field_error& e) {
-        throw field_error(e.what(), "." + k + e.where);
+        throw field_error(e.what(), "." + k + e.where, e.code);
       }
     }
   }

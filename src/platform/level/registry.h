@@ -56,10 +56,12 @@ enum class ref_need { optional, required };
 /// A value in level data that does not fit its field; the loader adds file, object and field.
 class field_error : public std::runtime_error {
  public:
-  explicit field_error(const std::string& message, std::string where_ = {})
-      : std::runtime_error(message), where(std::move(where_)) {}
+  explicit field_error(const std::string& message, std::string where_ = {}, std::string code_ = "wrong-type")
+      : std::runtime_error(message), where(std::move(where_)), code(std::move(code_)) {}
   /// Where inside the field the fault sits: "" for the field itself, "[2]" or ".motor" below it.
   std::string where;
+  /// The class of fault (docs/levels.md).
+  std::string code;
 };
 
 /// What a field's loader needs from the level loader: references resolve after the whole tree
