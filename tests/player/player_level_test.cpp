@@ -11,6 +11,18 @@
 
 namespace {
 
+TEST(PlayerLevel, LookSpeedsBeyondAMillionAreRefusedAtLoad) {
+  testing_support::test_world t;
+  auto r = engine::load_level_text(
+      t.w, R"({ "objects": [ { "name": "p", "components": [ { "type": "vandrel_fps_controller",
+             "horizontal_speed": 1e38, "vertical_speed": -2e6 } ] } ] })", "look.json", ".");
+  EXPECT_FALSE(r.ok);
+  int bounded = 0;
+  for (auto& f : r.faults)
+    if ((f.field == "horizontal_speed" || f.field == "vertical_speed") && f.code == "invalid") ++bounded;
+  EXPECT_EQ(bounded, 2);
+}
+
 TEST(PlayerLevel, ExampleLevelWiresThePlayer) {
   testing_support::test_world t;
   auto result = engine::load_level(t.w, std::string(SANDBOX_SOURCE_DIR) + "/levels/example.json");

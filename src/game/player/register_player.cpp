@@ -1,4 +1,6 @@
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "game/player/equipment.h"
 #include "game/player/vandrel_fps_controller.h"
@@ -105,6 +107,10 @@ void register_player_components(engine::component_registry& reg) {
   t.field("click", &c::click)
       .validate([](const c& p, engine::field_faults& faults) {
         if (p.min_angle > p.max_angle) faults.add("min_angle", "must not be greater than max_angle");
+        // Mouse look multiplies these by the axis and the frame time: beyond a million degrees per
+        // unit the angles overflow to infinity and the player's rotation turns NaN.
+        for (auto [name, v] : {std::pair{"vertical_speed", p.vertical_speed}, std::pair{"horizontal_speed", p.horizontal_speed}})
+          if (!(std::fabs(v) <= 1e6f)) faults.add(name, "must be from -1000000 to 1000000, got " + engine::codecs::describe_json(v));
       });
   reg.add<equipment>("equipment").field("ID", &equipment::ID);
 }

@@ -301,10 +301,13 @@ void vandrel_fps_controller::aimming() {
 
   const vec3 body = transform().euler_angles();
   const float a = in.get_axis(engine::axis::MouseX);
-  transform().set_euler_angles({body.x, body.y + h + f * a * d * horizontal_speed, body.z});
+  // A turn that does not fit a float is no turn: the rotation must stay finite to walk on.
+  const float yaw = body.y + h + f * a * d * horizontal_speed;
+  if (std::isfinite(yaw)) transform().set_euler_angles({body.x, yaw, body.z});
 
   const float b = in.get_axis(engine::axis::MouseY);
   float p = v + saved_roation_X - f * b * d * vertical_speed;
+  if (!std::isfinite(p)) p = saved_roation_X;
   if (p < min_angle)
     p = min_angle;
   else if (p > max_angle)

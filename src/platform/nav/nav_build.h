@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/level/level_settings.h"
+#include "platform/core/level_settings.h"
 
 class dtNavMesh;
 struct dtObstacleAvoidanceParams;

@@ -14,7 +14,7 @@
 
 #include "platform/core/random.h"
 #include "platform/input/input.h"
-#include "platform/level/level_settings.h"
+#include "platform/core/level_settings.h"
 #include "platform/runtime/routine.h"
 #include "platform/runtime/time.h"
 #include "platform/runtime/trace.h"
