@@ -453,6 +453,26 @@ TEST(Physics, ParticlesHittingFloorReportPointAndNormal) {
   EXPECT_EQ(rd.all.size(), rec.particles.size());  // one particle a step at 50/s with 0.02 s steps
 }
 
+TEST(Physics, AParticleWhoseStepEndsOnASurfaceHitsIt) {
+  // 50 m/s for 0.02 s steps: each step is 1 m, the first ends exactly on the floor's top (y = 0).
+  test_world t;
+  make_floor(t.w);
+  auto& emitter = t.w.create_object("emitter");
+  emitter.transform().set_position({1, 1, 0});
+  emitter.transform().set_euler_angles({90, 0, 0});
+  auto& ps = emitter.add_component<particle_system>();
+  ps.collision = true;
+  ps.emission_rate = 0;
+  ps.burst_count = 1;
+  ps.start_speed = 50;
+  ps.start_lifetime = 0.2f;
+  auto& rec = emitter.add_component<recorder>();
+  ps.play();
+  t.frames(5, step);
+  ASSERT_EQ(rec.particles.size(), 1u);
+  EXPECT_EQ(rec.particles[0], "floor");
+}
+
 TEST(Physics, ValidatorsReportDegenerateSizes) {
   const auto& reg = testing_support::full_registry();
   struct row {

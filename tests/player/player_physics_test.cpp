@@ -64,6 +64,27 @@ TEST(PlayerJump, TakeOffOnGroundThenAShrinkingFlightStep) {
   EXPECT_FLOAT_EQ(r.c->jump_speed, held);
 }
 
+TEST(PlayerJump, TheRiseStopsAtACeiling) {
+  // A slab 2.5 m up: the capsule (1.8 m) has 0.7 m of room. Holding Space must not carry it through.
+  player_rig r({0, 1, 0});
+  configure_capsule(r);
+  add_floor(r);
+  auto& slab = r.t.w.create_object("slab");
+  slab.transform().set_position({0, 2.75f, 0});
+  slab.add_component<engine::box_collider>().size = {10, 0.5f, 10};
+  for (int i = 0; i < 30; ++i) r.step();
+  ASSERT_TRUE(r.mover->is_grounded());
+  r.hold({key::Space});
+  float highest = 0;
+  for (int i = 0; i < 120; ++i) {
+    r.step();
+    highest = std::max(highest, r.player->transform().position().y);
+  }
+  // The capsule's top (centre + 0.9) stays under the slab's bottom (2.5).
+  EXPECT_LE(highest + 0.9f, 2.5f + 0.01f);
+  EXPECT_LT(r.player->transform().position().y, 2.0f);
+}
+
 TEST(PlayerJump, FlightStepIsFlooredSoLateMovesAreMinus051) {
   // High above nothing: never grounded. The twin without Space falls by gravity alone, so the
   // difference between the two is the sum of the jump moves.

@@ -244,13 +244,15 @@ void vandrel_fps_controller::walk_execute() {
 void vandrel_fps_controller::jumping() {
   auto* mover = controller.get();
   if (!mover) return;
-  if (jump && mover->is_grounded()) {
+  // Grounded as the step's walk left it (the rise below must not count as leaving the ground now).
+  const bool grounded = mover->is_grounded();
+  if (jump && grounded) {
     jump_speed = 0.3f;
-    transform().translate({0, 0.1f, 0}, engine::space::world);
+    mover->move({0, 0.1f, 0});
   }
-  if (!mover->is_grounded() && jump) {
+  if (!grounded && jump) {
     jump_speed -= 0.01f;
-    transform().translate({0, jump_speed, 0}, engine::space::self);
+    mover->move(transform().up() * jump_speed);
     if (jump_speed < -0.5f) jump_speed = -0.5f;
   }
 }

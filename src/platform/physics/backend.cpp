@@ -623,6 +623,7 @@ void backend::sync() {
   sync_vehicles();
   if (scan) sync_trigger_compounds();
   seen_changes = transform::change_count();
+  query_sync_due = false;
 }
 
 body_slot* backend::owner_body(const collider_slot& s) const {
@@ -968,6 +969,7 @@ void backend::step(float dt) {
   } guard{*this, rs};
   gather_and_report(*rs);
   deliver_particles(*rs);
+  query_sync_due = true;
   // No re-sync is forced here: what moved in the step (and what the reports changed) bumps the
   // transforms' change count, which the next sync sees.
 }

@@ -187,9 +187,12 @@ class backend {
   std::uint64_t seen_changes = ~0ull;  // transform::change_count() at the last sync
   /// Some transform may have moved since the last sync.
   bool poses_changed() const { return transform::change_count() != seen_changes; }
-  /// Syncs when something may have changed (before a query).
+  /// Queries sync once after each step and frame (and after additions and removals), not after
+  /// every transform change: a pass of shots moving pooled effects would re-sync at every ray.
+  bool query_sync_due = true;
+  /// Syncs before a query when due.
   void sync_if_needed() {
-    if (dirty || poses_changed()) sync();
+    if (dirty || query_sync_due) sync();
   }
   float last_dt = 0.02f;
   std::uint64_t steps = 0;

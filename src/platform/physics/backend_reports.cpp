@@ -382,8 +382,11 @@ void backend::step_particles(float dt) {
         vec3 step = next - p.position;
         float len = step.magnitude();
         raycast_hit hit;
-        // Particles pass through trigger volumes.
-        bool got = len > 1e-6f && raycast(p.position, step, len, layer_filter::only(ps.collides_with), hit, 0);
+        // Particles pass through trigger volumes. The ray reaches a hair past the step's end, so a
+        // step that ends exactly on a surface hits it (a ray ending on a face reports nothing).
+        const float reach = len + std::max(1e-4f, len * 1e-4f);
+        bool got = len > 1e-6f && raycast(p.position, step, reach, layer_filter::only(ps.collides_with), hit, 0) &&
+                   hit.distance <= reach;
         if (got) {
           ps.hits_.push_back({hit.object, hit.object->life(), {hit.point, hit.normal, p.velocity}});
           continue;  // the particle ends on what it hits

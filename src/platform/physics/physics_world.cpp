@@ -27,7 +27,7 @@ void physics_world::fixed_step(float dt) {
   ++steps_;
 }
 
-void physics_world::end_of_frame() {}
+void physics_world::end_of_frame() { backend_->query_sync_due = true; }
 
 void physics_world::scene_cleared() {
   // The scene's components have gone with their on_disable hooks; drop whatever is left.
