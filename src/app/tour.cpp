@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/core/files.h"
+#include "platform/core/json_read.h"
 #include "platform/level/registry.h"
 
 namespace app {
@@ -38,14 +40,11 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
 
 std::vector<tour_leg> read_tour(const std::filesystem::path& file) {
   const std::string where = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw input_error(where + ": cannot open the tour file");
-  json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
-    throw input_error(where + ": not valid JSON: " + e.what());
-  }
+  auto read = engine::read_regular_file(file, 1u << 20);
+  if (!read.ok()) throw input_error(where + ": cannot open the tour file (" + read.error + ")");
+  auto parsed = engine::read_json(read.text);
+  if (!parsed.ok()) throw input_error(where + ": not valid JSON: " + parsed.error);
+  json doc = std::move(parsed.doc);
   if (!doc.is_object() || !doc.contains("legs") || !doc["legs"].is_array())
     throw input_error(where + ": expected an object with a list \"legs\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -356,6 +357,13 @@ struct sdl_session {
   /// Opens the window with an OpenGL 3.3 core context and the ImGui overlay; false when it cannot.
   bool open(const std::string& title) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // With DISPLAY set but no server behind it, SDL falls back to a driver that shows nothing
+    // ("offscreen", "dummy"): a window nobody sees, running for ever. Only a driver asked for by
+    // name (SDL_VIDEODRIVER) is taken as meant.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && !std::getenv("SDL_VIDEODRIVER") &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
+      return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -570,6 +578,8 @@ int play_window(const play_options& opt, std::ostream& err) {
     w->trace().clear_sinks();
     return no_display;
   }
+  // A player at a window: link buttons open their address through the desktop opener.
+  w->flow().platform().set_headless(false);
   w->set_input_source(&st.input);
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

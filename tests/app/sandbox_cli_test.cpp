@@ -512,4 +512,19 @@ TEST(SandboxProgram, WhatItPrintsEscapesControlCharactersAndTheTraceStaysJson) {
   EXPECT_NE(slurp(trace).find("click on \\\"Menu\\ufffd\\ufffd/b\\\""), std::string::npos);  // the missed click's warning
 }
 
+TEST(SandboxProgram, ADisplayWithoutAServerEndsPlayAtOnce) {
+  // DISPLAY names a server that is not there: play ends at once (it opened an invisible window and
+  // ran for ever); the main job takes the same answer as its cue for the headless tour.
+  std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const bool had_display = std::getenv("DISPLAY") != nullptr;
+  setenv("DISPLAY", ":97", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  auto play = sandbox({"play", "tests/levels/app_basic.json"});
+  if (had_display) setenv("DISPLAY", old_display.c_str(), 1);
+  else unsetenv("DISPLAY");
+  EXPECT_EQ(play.code, 1);
+  EXPECT_NE(play.err.find("sandbox play: no window could be opened"), std::string::npos) << play.err;
+}
+
 }  // namespace

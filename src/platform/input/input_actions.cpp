@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_read.h"
 #include "platform/input/input.h"
 
 namespace engine {
@@ -293,12 +294,11 @@ void input_action_map::disable() {
 input_action_asset::~input_action_asset() = default;
 
 std::unique_ptr<input_action_asset> input_action_asset::from_json(std::string_view text) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw input_asset_error(std::string("input actions asset: not valid JSON: ") + e.what());
-  }
+  // Read as every JSON input is: a number beyond double's range (1e400) escaped the parse-error
+  // handler here as another exception and ended the program.
+  auto parsed = read_json(text);
+  if (!parsed.ok()) throw input_asset_error("input actions asset: not valid JSON: " + parsed.error);
+  json doc = std::move(parsed.doc);
   reader top{"input actions asset"};
   if (!doc.is_object()) top.fail("the top level must be an object");
   std::unique_ptr<input_action_asset> asset(new input_action_asset());

@@ -91,7 +91,7 @@ void level_loader::commit() {
   w_.settings() = settings_;
   for (auto& [n, c] : clips_) w_.add_clip(c.asset);
   for (auto& [n, t] : textures_) w_.add_texture(t.asset);
-  for (auto* r : scene_roots_) w_.add_to_scene(*r);
+  w_.add_to_scene(scene_roots_);
   w_.notify_scene_loaded();
 }
 

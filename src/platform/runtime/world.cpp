@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/flow/flow_services.h"
 #include "platform/level/registry.h"
@@ -13,9 +14,11 @@ namespace engine {
 namespace {
 constexpr double time_epsilon = 1e-6;  // frame times are sums of float steps
 
+/// From the back: what goes is most often what came last (a failed load discards its objects
+/// newest first), which keeps a whole discard linear.
 void erase_value(std::vector<game_object*>& v, game_object* o) {
-  auto it = std::find(v.begin(), v.end(), o);
-  if (it != v.end()) v.erase(it);
+  auto it = std::find(v.rbegin(), v.rend(), o);
+  if (it != v.rend()) v.erase(std::next(it).base());
 }
 }  // namespace
 
@@ -90,6 +93,21 @@ void world::reparent(game_object& o, game_object* new_parent) {
     roots_.push_back(&o);
   }
   o.refresh_activity(new_parent ? new_parent->active_in_hierarchy_ : !o.template_);
+}
+
+void world::add_to_scene(const std::vector<game_object*>& template_roots) {
+  // Out of the template list in one pass (one erase a root made 900,000 roots quadratic), then
+  // into the scene in order, each woken as add_to_scene does.
+  std::unordered_set<const game_object*> moving;
+  for (auto* r : template_roots)
+    if (r->template_) moving.insert(r);
+  std::erase_if(templates_, [&](game_object* t) { return moving.count(t) != 0; });
+  for (auto* r : template_roots) {
+    if (!moving.count(r)) continue;
+    r->template_ = false;
+    roots_.push_back(r);
+    r->refresh_activity(true);
+  }
 }
 
 void world::add_to_scene(game_object& root, game_object* parent) {

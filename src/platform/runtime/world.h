@@ -62,6 +62,8 @@ class world {
   game_object& create_template(std::string name, game_object* parent = nullptr);
   /// Moves a template tree (built by the loader) into the scene; awake and on_enable run then.
   void add_to_scene(game_object& template_root, game_object* parent = nullptr);
+  /// Moves many template roots into the scene, in order, as scene roots (a level's objects).
+  void add_to_scene(const std::vector<game_object*>& template_roots);
   /// Copies `original` (a template or a scene object) with its components' fields; references
   /// inside the copied tree point into the copy. The copy is a scene object, named `name` when one
   /// is given (its hooks and its spawn event already see that name), else after the original.
