@@ -304,7 +304,7 @@ struct scene_view {
   }
 };
 
-/// The camera object: "cam" under the player, else any object named "cam".
+/// The camera object: "cam" under the player, else an active "cam" anywhere (a seat camera), else any "cam".
 const engine::game_object* find_camera(const engine::world& w) {
   std::vector<const engine::game_object*> stack;
   if (auto* p = w.find_with_tag("Player")) stack.push_back(p);
@@ -312,6 +312,15 @@ const engine::game_object* find_camera(const engine::world& w) {
     auto* o = stack.back();
     stack.pop_back();
     if (o->name() == "cam" && o->active_in_hierarchy()) return o;
+    for (auto* c : o->children()) stack.push_back(c);
+  }
+  // A seated player is hidden: the active seat camera (a seat's own or the turret sight) shows the view.
+  for (auto* root : w.roots()) stack.push_back(root);
+  while (!stack.empty()) {
+    auto* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy()) continue;
+    if (o->name() == "cam") return o;
     for (auto* c : o->children()) stack.push_back(c);
   }
   return w.find("cam");
