@@ -50,13 +50,13 @@ void write_type(const engine::component_registry& reg, const engine::component_t
   }
   // Defaults are read from a fresh component; records show theirs inside the fields that hold them.
   std::unique_ptr<engine::component> fresh = t.create ? t.create() : nullptr;
-  out << "| field | holds | default | |\n|---|---|---|---|\n";
+  out << "| field | holds | default | | meaning |\n|---|---|---|---|---|\n";
   for (auto& f : t.fields) {
     std::string shown = fresh ? "`" + engine::compact_json(f.codec->save(f.access(fresh.get()))) + "`" : "";
     std::string notes;
     if (f.codec->is_reference() && f.need == engine::ref_need::required) notes = "required";
     if (f.role == engine::field_role::state) notes += (notes.empty() ? "" : ", ") + std::string("state");
-    out << "| `" << f.name << "` | " << cell(holds(reg, f)) << " | " << cell(shown) << " | " << notes << " |\n";
+    out << "| `" << f.name << "` | " << cell(holds(reg, f)) << " | " << cell(shown) << " | " << notes << " | " << cell(f.meaning) << " |\n";
   }
   write_model_row(reg, t, out);
 }
@@ -84,8 +84,9 @@ bool write_types_reference(const engine::component_registry& reg, const std::vec
   if (names.empty())
     text << "# Component types\n\n"
             "Every component type a level can name in `components` (`docs/levels.md`), with its fields: what\n"
-            "each holds in level data and its default when the level leaves it out. Component types come\n"
-            "first, then the records some fields hold. *required* references must resolve; *state* fields\n"
+            "each holds in level data, its default when the level leaves it out and what it means. A field\n"
+            "that holds \"one of\" a set of words takes only those. Component types come first, then the\n"
+            "records some fields hold. *required* references must resolve; *state* fields\n"
             "are kept by the game as it runs (a level may give a starting value). This page is the output\n"
             "of `sandbox types` (the tests check it matches; regenerate with\n"
             "`build/default/sandbox types > docs/components.md`).\n";

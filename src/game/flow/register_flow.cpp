@@ -13,7 +13,7 @@ namespace {
 template <class T>
 void add_random_step_loader(engine::component_registry& reg, const char* name) {
   reg.add<T>(name).field("_loadingImage", static_cast<engine::ref<engine::ui_image> T::*>(&T::_loadingImage),
-                         engine::field_role::authored, engine::ref_need::required);
+                         "the progress bar", engine::field_role::authored, engine::ref_need::required);
 }
 }  // namespace
 
@@ -25,15 +25,15 @@ void register_flow_components(engine::component_registry& reg) {
   add_random_step_loader<LoadGame>(reg, "LoadGame");
   add_random_step_loader<LoadGame2>(reg, "LoadGame2");
   reg.add<LoadGameScene>("LoadGameScene")
-      .field("_loadingImage", &LoadGameScene::_loadingImage, field_role::authored, ref_need::required);
+      .field("_loadingImage", &LoadGameScene::_loadingImage, "the progress bar", field_role::authored, ref_need::required);
   reg.add<DelaySceneLoader>("DelaySceneLoader")
-      .field("delay", &DelaySceneLoader::delay)
-      .field("sceneName", &DelaySceneLoader::sceneName);
+      .field("delay", &DelaySceneLoader::delay, "seconds to wait before loading, 0 for at once")
+      .field("sceneName", &DelaySceneLoader::sceneName, "the scene to load");
   reg.add<MusicFoneRand>("MusicFoneRand")
-      .field("audioSource", &MusicFoneRand::audioSource, field_role::authored, ref_need::required)
-      .field("ClipsMusic", &MusicFoneRand::ClipsMusic)
-      .field("ThisNumTrack", &MusicFoneRand::ThisNumTrack, field_role::state)
-      .field("StartPlay", &MusicFoneRand::StartPlay, field_role::state)
+      .field("audioSource", &MusicFoneRand::audioSource, "the music source", field_role::authored, ref_need::required)
+      .field("ClipsMusic", &MusicFoneRand::ClipsMusic, "the tracks, in play order")
+      .field("ThisNumTrack", &MusicFoneRand::ThisNumTrack, "index of the current track", field_role::state)
+      .field("StartPlay", &MusicFoneRand::StartPlay, "the first track has been started", field_role::state)
       .validate([](const MusicFoneRand& m, engine::field_faults& f) {
         if (m.ClipsMusic.empty()) f.add("ClipsMusic", "the music player needs at least one track");
         for (std::size_t i = 0; i < m.ClipsMusic.size(); ++i)
@@ -41,11 +41,11 @@ void register_flow_components(engine::component_registry& reg) {
       });
   reg.add<OpenURL>("OpenURL");
   reg.add<Button_ads>("Button_ads")
-      .field("timesTriedToShowInterstitial", &Button_ads::timesTriedToShowInterstitial, field_role::state);
+      .field("timesTriedToShowInterstitial", &Button_ads::timesTriedToShowInterstitial, "calls that found no advert ready since the last one shown", field_role::state);
   reg.add<Inizialization>("Inizialization")
-      .field("Android_KEY", &Inizialization::Android_KEY)
-      .field("IOS_KEY", &Inizialization::IOS_KEY)
-      .field("DisableInmobiAndYandex", &Inizialization::DisableInmobiAndYandex);
+      .field("Android_KEY", &Inizialization::Android_KEY, "application key on every platform but iPhone (never shown in full)")
+      .field("IOS_KEY", &Inizialization::IOS_KEY, "application key on iPhone (never shown in full)")
+      .field("DisableInmobiAndYandex", &Inizialization::DisableInmobiAndYandex, "switches the networks \"inmobi\" and \"yandex\" off before initialising");
   reg.add<InterADS>("InterADS");
 }
 

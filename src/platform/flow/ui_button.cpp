@@ -43,13 +43,13 @@ void ui_button::click() {
 
 void register_ui_button(component_registry& reg) {
   reg.add_record<ui_click>("ui_click")
-      .field("target", &ui_click::target, field_role::authored, ref_need::required)
-      .field("operation", &ui_click::operation)
-      .field("args", &ui_click::args);
+      .field("target", &ui_click::target, "the component whose operation the click runs", field_role::authored, ref_need::required)
+      .field("operation", &ui_click::operation, "the operation's name")
+      .field("args", &ui_click::args, "the operation's arguments");
   reg.add<ui_button>("ui_button")
-      .field("label", &ui_button::label)
-      .field("on_click", &ui_button::on_click)
-      .field("interactable", &ui_button::interactable)
+      .field("label", &ui_button::label, "the text on the button")
+      .field("on_click", &ui_button::on_click, "what a click runs, in order")
+      .field("interactable", &ui_button::interactable, "takes clicks")
       .validate([](const ui_button& b, field_faults& faults) {
         for (std::size_t i = 0; i < b.on_click.size(); ++i) {
           const auto& e = b.on_click[i];

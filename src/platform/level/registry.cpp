@@ -251,6 +251,36 @@ const field_codec& string_codec() {
   return c;
 }
 
+namespace {
+class word_codec_t : public field_codec {
+ public:
+  explicit word_codec_t(std::vector<std::string> words) : words_(std::move(words)) {}
+  std::string expected() const override {
+    std::string out = "one of";
+    for (std::size_t i = 0; i < words_.size(); ++i) out += (i ? ", " : " ") + json(words_[i]).dump();
+    return out;
+  }
+  void load(void* dst, const json& v, load_context&, bool) const override {
+    if (!v.is_string()) wrong(expected(), v);
+    const std::string& w = v.get_ref<const std::string&>();
+    if (std::find(words_.begin(), words_.end(), w) == words_.end())
+      throw field_error("expected " + expected() + ", got " + v.dump() + nearest_hint(w, words_));
+    *static_cast<std::string*>(dst) = w;
+  }
+  json save(const void* src) const override { return *static_cast<const std::string*>(src); }
+  void copy(void* dst, const void* src, const ref_remap&) const override {
+    *static_cast<std::string*>(dst) = *static_cast<const std::string*>(src);
+  }
+
+ private:
+  std::vector<std::string> words_;
+};
+}  // namespace
+
+std::unique_ptr<field_codec> word_codec(std::vector<std::string> words) {
+  return std::make_unique<word_codec_t>(std::move(words));
+}
+
 const field_codec& vec3_codec() {
   static const simple_codec<vec3> c("a vector [x, y, z]", load_vec3, save_vec3);
   return c;

@@ -106,6 +106,10 @@ class field_codec {
 
 struct field_desc {
   std::string name;
+  /// One line for designers: what the field means (shown by `sandbox types`).
+  std::string meaning;
+  /// The words a word field takes (empty for any other field): the loader refuses the rest.
+  std::vector<std::string> words;
   field_role role = field_role::authored;
   ref_need need = ref_need::optional;
   const field_codec* codec = nullptr;
@@ -156,6 +160,19 @@ class type_builder {
   template <class M, class F>
   type_builder& field_via(std::string name, F access, field_role role = field_role::authored,
                           ref_need need = ref_need::optional);
+  /// The same with the field's one-line meaning, as every field should have:
+  ///   .field("current_health", &destory_simple::current_health, "health left; breaks below 0")
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  type_builder& field(std::string name, M B::*member, std::string meaning, field_role role = field_role::authored,
+                      ref_need need = ref_need::optional) {
+    field(std::move(name), member, role, need);
+    type_.fields.back().meaning = std::move(meaning);
+    return *this;
+  }
+  /// Makes the last declared field (a string) a word field: it takes one of `words` and nothing
+  /// else; the loader names the nearest word for any other.
+  type_builder& one_of(std::vector<std::string> words);
   /// Adds a check of the loaded values: `fn(component, faults)` calls faults.add(field, message).
   /// Level data may give an object at most one component of this type.
   type_builder& one_per_object() {
@@ -245,6 +262,8 @@ const field_codec& float_codec();
 const field_codec& double_codec();
 const field_codec& bool_codec();
 const field_codec& string_codec();
+/// A string that must be one of `words`.
+std::unique_ptr<field_codec> word_codec(std::vector<std::string> words);
 const field_codec& vec3_codec();
 const field_codec& quat_codec();  // Euler degrees in level data
 const field_codec& object_ref_codec();
@@ -351,6 +370,14 @@ type_builder<T>& type_builder<T>::field_via(std::string name, F access, field_ro
   d.codec = reg_.template codec_for<M>();
   d.access = [access](void* owner) -> void* { return &access(*static_cast<T*>(owner)); };
   type_.fields.push_back(std::move(d));
+  return *this;
+}
+
+template <class T>
+type_builder<T>& type_builder<T>::one_of(std::vector<std::string> words) {
+  field_desc& f = type_.fields.back();
+  f.codec = reg_.own(codecs::word_codec(words));
+  f.words = std::move(words);
   return *this;
 }
 

@@ -40,14 +40,14 @@ bool T::*trigger_flag() {
 void register_physics_components(component_registry& reg) {
   reg.add<rigidbody>("rigidbody")
       .one_per_object()
-      .field("mass", &rigidbody::mass)
-      .field("drag", &rigidbody::drag)
-      .field("angular_drag", &rigidbody::angular_drag)
-      .field("use_gravity", &rigidbody::use_gravity)
-      .field("is_kinematic", &rigidbody::is_kinematic)
-      .field("center_of_mass", &rigidbody::center_of_mass)
-      .field("velocity", &rigidbody::pending_velocity_)
-      .field("angular_velocity", &rigidbody::pending_angular_velocity_)
+      .field("mass", &rigidbody::mass, "kilograms; must be > 0 unless kinematic")
+      .field("drag", &rigidbody::drag, "linear drag: velocity *= 1 / (1 + drag * dt) per step")
+      .field("angular_drag", &rigidbody::angular_drag, "angular drag, as drag for turning")
+      .field("use_gravity", &rigidbody::use_gravity, "falls under the level's gravity")
+      .field("is_kinematic", &rigidbody::is_kinematic, "moved only by its transform; pushes others, is not pushed")
+      .field("center_of_mass", &rigidbody::center_of_mass, "centre of mass in local coordinates")
+      .field("velocity", &rigidbody::pending_velocity_, "starting velocity, metres per second")
+      .field("angular_velocity", &rigidbody::pending_angular_velocity_, "starting spin, degrees per second")
       .validate([](const rigidbody& r, field_faults& f) {
         if (!std::isfinite(r.mass) || r.mass < 0 || (r.mass == 0 && !r.is_kinematic))
           f.add("mass", "a dynamic body needs a mass greater than 0, got " + std::to_string(r.mass));
@@ -59,27 +59,27 @@ void register_physics_components(component_registry& reg) {
       });
 
   reg.add<box_collider>("box_collider")
-      .field("is_trigger", trigger_flag<box_collider>())
-      .field("size", &box_collider::size)
-      .field("center", &box_collider::center)
+      .field("is_trigger", trigger_flag<box_collider>(), "reports overlaps (trigger enter, stay) instead of colliding")
+      .field("size", &box_collider::size, "full edge lengths along the local axes")
+      .field("center", &box_collider::center, "local offset")
       .validate([](const box_collider& c, field_faults& f) {
         positive_size(f, "size", c.size);
         finite_vec(f, "center", c.center);
       });
   reg.add<sphere_collider>("sphere_collider")
-      .field("is_trigger", trigger_flag<sphere_collider>())
-      .field("radius", &sphere_collider::radius)
-      .field("center", &sphere_collider::center)
+      .field("is_trigger", trigger_flag<sphere_collider>(), "reports overlaps (trigger enter, stay) instead of colliding")
+      .field("radius", &sphere_collider::radius, "metres")
+      .field("center", &sphere_collider::center, "local offset")
       .validate([](const sphere_collider& c, field_faults& f) {
         positive(f, "radius", c.radius);
         finite_vec(f, "center", c.center);
       });
   reg.add<capsule_collider>("capsule_collider")
-      .field("is_trigger", trigger_flag<capsule_collider>())
-      .field("radius", &capsule_collider::radius)
-      .field("height", &capsule_collider::height)
-      .field("direction", &capsule_collider::direction)
-      .field("center", &capsule_collider::center)
+      .field("is_trigger", trigger_flag<capsule_collider>(), "reports overlaps (trigger enter, stay) instead of colliding")
+      .field("radius", &capsule_collider::radius, "metres")
+      .field("height", &capsule_collider::height, "end to end, both caps included; at least 2 * radius")
+      .field("direction", &capsule_collider::direction, "axis: 0 = x, 1 = y, 2 = z")
+      .field("center", &capsule_collider::center, "local offset")
       .validate([](const capsule_collider& c, field_faults& f) {
         positive(f, "radius", c.radius);
         non_negative(f, "height", c.height);
@@ -88,12 +88,13 @@ void register_physics_components(component_registry& reg) {
         finite_vec(f, "center", c.center);
       });
   reg.add<mesh_collider>("mesh_collider")
-      .field("is_trigger", trigger_flag<mesh_collider>())
-      .field("shape", &mesh_collider::shape)
-      .field("size", &mesh_collider::size)
-      .field("center", &mesh_collider::center)
-      .field("vertices", &mesh_collider::vertices)
-      .field("indices", &mesh_collider::indices)
+      .field("is_trigger", trigger_flag<mesh_collider>(), "reports overlaps (trigger enter, stay) instead of colliding")
+      .field("shape", &mesh_collider::shape, "where the triangles come from: a box of size, a plane of size.x by size.z, or vertices and indices")
+      .one_of({"box", "plane", "triangles"})
+      .field("size", &mesh_collider::size, "box edge lengths, or the plane's x and z")
+      .field("center", &mesh_collider::center, "local offset")
+      .field("vertices", &mesh_collider::vertices, "triangle corners in local coordinates (shape triangles)")
+      .field("indices", &mesh_collider::indices, "three vertex indices per triangle (shape triangles)")
       .validate([](const mesh_collider& c, field_faults& f) {
         finite_vec(f, "center", c.center);
         if (c.shape == "box") {
@@ -119,12 +120,12 @@ void register_physics_components(component_registry& reg) {
 
   reg.add<character_controller>("character_controller")
       .one_per_object()
-      .field("radius", &character_controller::radius)
-      .field("height", &character_controller::height)
-      .field("center", &character_controller::center)
-      .field("step_offset", &character_controller::step_offset)
-      .field("slope_limit", &character_controller::slope_limit)
-      .field("skin_width", &character_controller::skin_width)
+      .field("radius", &character_controller::radius, "capsule radius, metres")
+      .field("height", &character_controller::height, "capsule end to end; at least 2 * radius")
+      .field("center", &character_controller::center, "capsule centre in local coordinates")
+      .field("step_offset", &character_controller::step_offset, "highest step it climbs, metres")
+      .field("slope_limit", &character_controller::slope_limit, "steepest slope it walks up, degrees")
+      .field("skin_width", &character_controller::skin_width, "gap kept to other colliders, metres")
       .validate([](const character_controller& c, field_faults& f) {
         positive(f, "radius", c.radius);
         non_negative(f, "height", c.height);
@@ -142,18 +143,18 @@ void register_physics_components(component_registry& reg) {
       });
 
   reg.add_record<joint_motor>("joint_motor")
-      .field("target_velocity", &joint_motor::target_velocity)
-      .field("force", &joint_motor::force)
-      .field("free_spin", &joint_motor::free_spin);
-  reg.add_record<joint_limits>("joint_limits").field("min", &joint_limits::min).field("max", &joint_limits::max);
+      .field("target_velocity", &joint_motor::target_velocity, "degrees per second about the axis (right-hand rule)")
+      .field("force", &joint_motor::force, "greatest torque the motor applies, newton metres")
+      .field("free_spin", &joint_motor::free_spin, "the motor only speeds the hinge up, never brakes it");
+  reg.add_record<joint_limits>("joint_limits").field("min", &joint_limits::min, "lowest angle, degrees from the pose the joint was made in").field("max", &joint_limits::max, "highest angle, degrees from the pose the joint was made in");
   reg.add<hinge_joint>("hinge_joint")
-      .field("connected_body", &hinge_joint::connected_body)
-      .field("anchor", &hinge_joint::anchor)
-      .field("axis", &hinge_joint::axis)
-      .field("use_limits", &hinge_joint::use_limits)
-      .field("limits", &hinge_joint::limits)
-      .field("use_motor", &hinge_joint::use_motor)
-      .field("motor", &hinge_joint::motor_)
+      .field("connected_body", &hinge_joint::connected_body, "the body it hinges to; empty: the world")
+      .field("anchor", &hinge_joint::anchor, "pivot in local coordinates")
+      .field("axis", &hinge_joint::axis, "hinge axis in local coordinates")
+      .field("use_limits", &hinge_joint::use_limits, "keeps the angle within limits")
+      .field("limits", &hinge_joint::limits, "the angle range kept while use_limits")
+      .field("use_motor", &hinge_joint::use_motor, "drives the hinge with motor")
+      .field("motor", &hinge_joint::motor_, "the motor's speed and torque")
       .validate([](const hinge_joint& j, field_faults& f) {
         finite_vec(f, "anchor", j.anchor);
         if (!finite(j.axis) || j.axis.sqr_magnitude() < 1e-8f) f.add("axis", "must be a non-zero direction");
@@ -164,16 +165,16 @@ void register_physics_components(component_registry& reg) {
       });
 
   reg.add<wheel_collider>("wheel_collider")
-      .field("radius", &wheel_collider::radius)
-      .field("suspension_distance", &wheel_collider::suspension_distance)
-      .field("spring", &wheel_collider::spring)
-      .field("damper", &wheel_collider::damper)
-      .field("mass", &wheel_collider::mass)
-      .field("friction", &wheel_collider::friction)
-      .field("center", &wheel_collider::center)
-      .field("motor_torque", &wheel_collider::motor_torque, field_role::state)
-      .field("brake_torque", &wheel_collider::brake_torque, field_role::state)
-      .field("steer_angle", &wheel_collider::steer_angle, field_role::state)
+      .field("radius", &wheel_collider::radius, "metres")
+      .field("suspension_distance", &wheel_collider::suspension_distance, "metres of suspension travel")
+      .field("spring", &wheel_collider::spring, "suspension stiffness, newtons per metre")
+      .field("damper", &wheel_collider::damper, "suspension damping, newton seconds per metre")
+      .field("mass", &wheel_collider::mass, "kilograms")
+      .field("friction", &wheel_collider::friction, "tyre grip (friction slip)")
+      .field("center", &wheel_collider::center, "wheel centre in local coordinates")
+      .field("motor_torque", &wheel_collider::motor_torque, "newton metres, positive drives forward", field_role::state)
+      .field("brake_torque", &wheel_collider::brake_torque, "newton metres", field_role::state)
+      .field("steer_angle", &wheel_collider::steer_angle, "degrees about the vehicle's up axis, positive turns right", field_role::state)
       .validate([](const wheel_collider& w, field_faults& f) {
         positive(f, "radius", w.radius);
         positive(f, "suspension_distance", w.suspension_distance);
