@@ -33,6 +33,19 @@ namespace app {
 
 namespace {
 
+/// The text as the picture font takes it, NUL-terminated: it draws printable ASCII only, and a
+/// byte outside it (a degree sign's UTF-8, say) indexes past its glyph table.
+std::vector<char> easy_font_text(const std::string& s) {
+  std::vector<char> buf;
+  buf.reserve(s.size() + 1);
+  for (char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    buf.push_back(u >= 32 && u < 127 ? ch : '?');
+  }
+  buf.push_back('\0');
+  return buf;
+}
+
 using engine::vec3;
 using pt = std::pair<float, float>;
 
@@ -257,8 +270,7 @@ struct canvas {
     for (std::size_t i = 0; i < poly.size(); ++i) line(poly[i], poly[(i + 1) % poly.size()], c);
   }
   void text(int x, int y, const std::string& s, rgb c, int scale) {
-    std::vector<char> buf(s.begin(), s.end());
-    buf.push_back('\0');
+    auto buf = easy_font_text(s);
     std::vector<float> quads(static_cast<std::size_t>(s.size()) * 4 * 16 * 4 + 64);
     int n = stb_easy_font_print(0, 0, buf.data(), nullptr, quads.data(), static_cast<int>(quads.size() * sizeof(float)));
     for (int q = 0; q < n; ++q) {
@@ -308,8 +320,7 @@ int draw_title(canvas& cv, const std::vector<std::string>& title) {
 }
 
 int text_width(const std::string& s) {
-  std::vector<char> buf(s.begin(), s.end());
-  buf.push_back('\0');
+  auto buf = easy_font_text(s);
   return stb_easy_font_width(buf.data());
 }
 
@@ -496,8 +507,7 @@ image render_picture(const picture_scene& scene, int max_side) {
   std::vector<std::array<int, 4>> placed;
   for (auto& l : scene.labels) {
     std::string text = l.text.substr(0, 32);
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('\0');
+    auto buf = easy_font_text(text);
     const int w = stb_easy_font_width(buf.data()), h = 10;
     pt c = to_px(l.x, l.z);
     int x = static_cast<int>(c.first) - w / 2, y0 = static_cast<int>(c.second) - h / 2;
