@@ -2,6 +2,7 @@
 
 #include "game/weapons/special/launchers.h"
 #include "game/weapons/special/projectiles.h"
+#include "game/weapons/weapon_kit.h"
 #include "weapons/special_fixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "game/weapons/firearms/firearm.h"
+#include "game/weapons/weapon_kit.h"
 
 #include <algorithm>
 
@@ -35,7 +36,6 @@ constexpr int no_state = -2;  // nothing written this tick
 
 constexpr float reload_reach = 15;
 constexpr float pump_reach = 10;
-constexpr float camera_blend_rate = 15;
 
 // Iron-sight angles (local Euler degrees) of the five layouts.
 constexpr vec3 tarusk_front_up{-74, -89, 0.001f}, tarusk_back_up{-89, -0.001f, -89};
@@ -273,11 +273,7 @@ void firearm::fold_iron_sights() {
 }
 
 void firearm::blend_cam(vec3 target) {
-  auto* c = Cam.get();
-  if (!c) return;
-  const float t = std::clamp(world().time().delta_time() * camera_blend_rate, 0.0f, 1.0f);
-  const vec3 l = c->transform().local_position();
-  c->transform().set_local_position(l + (target - l) * t);
+  if (auto* c = Cam.get()) ease_camera(*c, target, world().time().delta_time());
 }
 
 void firearm::cam_equipment() {
@@ -454,14 +450,7 @@ void firearm::start_reload() {
 
 engine::game_object* firearm::play_sound(const engine::audio_clip& clip, float reach) {
   auto& point = Shoot_start_point.checked();
-  auto& copy = world().instantiate(Clip_on_point.checked(), point.transform().position(), transform().rotation());
-  if (auto* source = copy.get_component<engine::audio_source>()) {
-    source->clip = clip;
-    source->max_distance = reach;
-    source->play();
-  }
-  copy.transform().set_parent(&point.transform(), true);
-  return &copy;
+  return &play_sound_object(world(), Clip_on_point.checked(), point, transform().rotation(), clip, reach);
 }
 
 void firearm::spawn_flash() {
@@ -577,13 +566,7 @@ routine firearm::shoot_pellets() {
 // --- reloads -----------------------------------------------------------------------------------------
 
 void firearm::move_cartridges() {
-  if (magazine_current + stored_bullets <= magazine_max) {
-    magazine_current += stored_bullets;
-    stored_bullets = 0;
-  } else {
-    stored_bullets -= magazine_max - magazine_current;
-    magazine_current = magazine_max;
-  }
+  refill_magazine(magazine_current, stored_bullets, magazine_max);
   finished_reload_in_reload = true;
   auto& tr = world().trace();
   if (tr.enabled())

@@ -5,6 +5,7 @@
 
 #include "game/player/vandrel_fps_controller.h"
 #include "game/weapons/firearms/muzzle_flash.h"
+#include "game/weapons/weapon_kit.h"
 #include "game/world/physics_api.h"
 #include "game/world/timer_destroy.h"
 #include "platform/runtime/routine.h"

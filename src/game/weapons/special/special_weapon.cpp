@@ -1,11 +1,8 @@
 #include "game/weapons/special/special_weapon.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "game/player/vandrel_fps_controller.h"
+#include "game/weapons/weapon_kit.h"
 #include "platform/media/animator.h"
-#include "platform/media/audio_source.h"
 #include "platform/runtime/world.h"
 
 namespace game {
@@ -60,44 +57,14 @@ void special_weapon::set_float(std::string_view name, float value) {
 }
 
 void special_weapon::ease_cam(engine::vec3 target) {
-  auto* cam = Cam.get();
-  if (!cam) return;
-  const float t = std::clamp(world().time().delta_time() * 15.0f, 0.0f, 1.0f);
-  auto& tr = cam->transform();
-  const engine::vec3 p = tr.local_position();
-  tr.set_local_position(p + (target - p) * t);
+  if (auto* cam = Cam.get()) ease_camera(*cam, target, world().time().delta_time());
 }
 
 engine::game_object* special_weapon::play_at_start_point(const engine::audio_clip& clip, float reach) {
   auto* tpl = Clip_on_point.get();
   auto* at = Shoot_start_point.get();
   if (!tpl || !at) return nullptr;
-  auto& copy = world().instantiate(*tpl, at->transform().position(), transform().rotation());
-  if (auto* src = copy.get_component_in_children<engine::audio_source>()) {
-    src->clip = clip;
-    src->max_distance = reach;
-    src->play();
-  }
-  copy.transform().set_parent(&at->transform(), true);
-  return &copy;
-}
-
-namespace {
-int saturate(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-}  // namespace
-
-void refill_magazine(int& magazine_current, int& stored_bullets, int magazine_max) {
-  // In 64 bits: level data may hold counts whose sum overflows 32.
-  const std::int64_t current = magazine_current, stored = stored_bullets, max = magazine_max;
-  if (current + stored <= max) {
-    magazine_current = saturate(current + stored);
-    stored_bullets = 0;
-  } else {
-    stored_bullets = saturate(stored - (max - current));
-    magazine_current = magazine_max;
-  }
+  return &play_sound_object(world(), *tpl, *at, transform().rotation(), clip, reach);
 }
 
 }  // namespace game

@@ -66,8 +66,4 @@ class special_weapon : public engine::component, public weapon {
   engine::game_object* play_at_start_point(const engine::audio_clip& clip, float reach);
 };
 
-/// Moves cartridges (rounds, fuel) from the reserve into the magazine: never more than fit; the
-/// rest stays in reserve. Nothing is lost or created.
-void refill_magazine(int& magazine_current, int& stored_bullets, int magazine_max);
-
 }  // namespace game
