@@ -99,8 +99,10 @@ void level_loader::locate_faults() {
       auto tokens = field_tokens(fault.field);
       if (!fault.component.empty() && own && obj->contains("components") && (*obj)["components"].is_array()) {
         const json& list = (*obj)["components"];
+        auto nth = fault_nth_.find(&fault - faults_.data());
+        std::size_t skip = nth == fault_nth_.end() ? 0 : nth->second;
         for (std::size_t i = 0; i < list.size(); ++i)
-          if (list[i].is_object() && list[i].value("type", std::string()) == fault.component) {
+          if (list[i].is_object() && list[i].value("type", std::string()) == fault.component && skip-- == 0) {
             ptr += "/components/" + std::to_string(i);
             break;
           }
