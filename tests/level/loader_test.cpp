@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"duplicate key", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": 1, "hp": 2 } ] } ] })",
                    "t.json: duplicate key \"hp\" in objects/crate_3/components/probe: a key may appear once in an object"},
         fault_case{"templates multiplying", multiplying_templates(),
-                   "t.json: templates/t6: the level would build more than 10000 objects, templates and copies "
+                   "t.json: templates/t4: the level would build more than 10000 objects, templates and copies "
                    "counted; this one alone builds more than 10000"},
         fault_case{"second of a one-per-object type", R"({ "objects": [ { "name": "crate", "components": [ { "type": "solo" }, { "type": "probe" }, { "type": "solo" } ] } ] })",
                    "t.json: objects/crate solo: an object holds one solo; this is a second one"},
