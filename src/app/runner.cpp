@@ -26,7 +26,7 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace app {

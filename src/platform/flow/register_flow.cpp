@@ -1,6 +1,6 @@
 #include "platform/flow/flow_components.h"
 #include "platform/flow/ui_button.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace engine {
 /// Component types of the flow layer.

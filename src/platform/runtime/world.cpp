@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "platform/flow/flow_services.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
 

@@ -15,9 +15,9 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/core/level_settings.h"
-#include "platform/runtime/routine.h"
-#include "platform/runtime/time.h"
-#include "platform/runtime/trace.h"
+#include "platform/scene/routine.h"
+#include "platform/scene/time.h"
+#include "platform/scene/trace.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/game_object.h"
 

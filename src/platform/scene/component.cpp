@@ -1,6 +1,6 @@
 #include "platform/scene/component.h"
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
 
