@@ -25,6 +25,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"
+#include "platform/runtime/world_driver.h"
 
 namespace app {
 
@@ -580,7 +581,7 @@ int play_window(const play_options& opt, std::ostream& err) {
   }
   // A player at a window: link buttons open their address through the desktop opener.
   w->flow().platform().set_headless(false);
-  w->set_input_source(&st.input);
+  engine::world_driver::set_input_source(*w, &st.input);
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   while (st.running) {
@@ -589,7 +590,7 @@ int play_window(const play_options& opt, std::ostream& err) {
     last = now;
     window_frame(*w, st, s, dt);
   }
-  w->set_input_source(nullptr);
+  engine::world_driver::set_input_source(*w, nullptr);
   w->trace().clear_sinks();
   w.reset();
   return exit_ok;

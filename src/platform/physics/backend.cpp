@@ -165,7 +165,7 @@ vehicle_slot::~vehicle_slot() = default;
 
 // ---- the backend ------------------------------------------------------------------------------------
 
-backend::backend(world& world_) : w(world_) {
+backend::backend(world_services& world_) : w(world_) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();

@@ -166,10 +166,10 @@ struct report_scratch {
 
 class backend {
  public:
-  explicit backend(world& w);
+  explicit backend(world_services& w);
   ~backend();
 
-  world& w;
+  world_services& w;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;

@@ -9,7 +9,7 @@ using physics_detail::bt;
 using physics_detail::from_bt;
 
 namespace {
-physics_detail::backend& backend_of(const component& c) { return c.world().physics().backend(); }
+physics_detail::backend& backend_of(const component& c) { return c.services().service<physics_world>()->backend(); }
 }  // namespace
 
 // ---- rigidbody -------------------------------------------------------------------------------------
@@ -199,8 +199,8 @@ void wheel_collider::on_disable() {
 
 bool character_controller::simple_move(vec3 v) {
   if (!is_active_and_enabled() || !v.is_finite()) return grounded_;
-  float dt = world().time().delta_time();
-  float g = -world().settings().gravity.y;
+  float dt = services().time().delta_time();
+  float g = -services().settings().gravity.y;
   if (!std::isfinite(g)) g = 9.81f;
   if (grounded_) fall_speed_ = 0;
   fall_speed_ += g * dt;
