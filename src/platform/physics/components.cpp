@@ -68,10 +68,10 @@ struct blast_push {
 /// A push given to `rb`, for the trace. A steady one (the same vector in the same continuous mode
 /// at the next fixed step, as a vehicle's lift) is told once, when it starts.
 void report_push(rigidbody& rb, vec3 f, force_mode mode, vec3 point, const blast_push* blast = nullptr) {
-  auto& tr = rb.world().trace();
+  auto& tr = rb.services().trace();
   if (!tr.enabled() || f.sqr_magnitude() == 0) return;
   if (mode == force_mode::force || mode == force_mode::acceleration) {
-    const std::uint64_t step = rb.world().physics().step_count();
+    const std::uint64_t step = rb.services().service<physics_world>()->step_count();
     const bool steady = mode == rb.traced_push_mode_ && f == rb.traced_push_ && rb.traced_push_step_ + 1 == step;
     rb.traced_push_ = f;
     rb.traced_push_mode_ = mode;
