@@ -26,8 +26,9 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace app {
 
@@ -45,13 +46,13 @@ std::vector<std::string> clickable_paths(const engine::world& w) {
   for (auto* r : w.roots()) walk(*r);
   return out;
 }
+}  // namespace
 
 std::int64_t frames_for(double seconds, double dt) {
   double n = std::ceil(seconds / dt - 1e-9);
   if (!(n < 9e18)) return std::numeric_limits<std::int64_t>::max();  // too long to count; the caller refuses it
   return n < 0 ? 0 : static_cast<std::int64_t>(n);
 }
-}  // namespace
 
 const engine::component_registry& full_registry() { return game::full_registry(); }
 
@@ -103,9 +104,6 @@ void load_into(engine::world& w, const std::string& level, const std::string& ro
   w.time().set_maximum_delta_time(s.maximum_delta_time);
 }
 
-namespace {
-
-/// Refuses a step, a length, a frame count or inputs out of range.
 void check_run_numbers(const run_options& opt) {
   // Below a tenth of a millisecond the step rounds away in single precision time.
   if (!(opt.dt >= 1e-4) || opt.dt > 10) {
@@ -119,6 +117,8 @@ void check_run_numbers(const run_options& opt) {
   if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
   if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 }
+
+namespace {
 
 /// The input script named by --script, if any; throws input_error when it does not read.
 std::optional<engine::input_script> read_script(const run_options& opt) {
@@ -335,7 +335,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     });
   }
   scene_pictures* pictures = nullptr;
-  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
+  if (opt.scene_pictures) pictures = &engine::world_driver::add_module<scene_pictures>(w, w, opt.scene_pictures);
 
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
@@ -343,10 +343,10 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   load_into(w, opt.level, opt.root.value_or(std::string()));
   std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
   std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
-  if (source) w.set_input_source(source.get());
+  if (source) engine::world_driver::set_input_source(w, source.get());
   run_result result;
   result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
-  w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(w, nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();
