@@ -1,7 +1,9 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "game/player/attachment_rules.h"
 #include "game/player/equipment.h"
 #include "game/player/vandrel_fps_controller.h"
 #include "game/player/weapon_roster.h"
@@ -20,6 +22,7 @@ void register_player_components(engine::component_registry& reg) {
   constexpr auto state = engine::field_role::state;
   constexpr auto authored = engine::field_role::authored;
   constexpr auto required = engine::ref_need::required;
+  const std::vector<std::string> stance_words{"", "idle", "walk", "run", "side_walk", "duck_walk"};
   auto t = reg.add<c>("vandrel_fps_controller");
   t
       // references
@@ -77,8 +80,10 @@ void register_player_components(engine::component_registry& reg) {
       .field("running", &c::running, "running, read by weapons", state)
       .field("walking_side", &c::walking_side, "side-stepping, read by weapons", state)
       .field("jump_speed", &c::jump_speed, "vertical step of the jump", state)
-      .field("state", &c::state, "the footstep stance (\"idle\", \"walk\", \"run\", \"side_walk\", \"duck_walk\")", state)
+      .field("state", &c::state, "the footstep stance (\"\" until the first step)", state)
+      .one_of(stance_words)
       .field("old_state", &c::old_state, "the stance whose footsteps play", state)
+      .one_of(stance_words)
       // view
       .field("cam_toggled", &c::cam_toggled, "the view toggle (Q): false = first person", state)
       .field("_3rd", &c::_3rd, "written by the carried weapon: heads hidden while set", state)
@@ -94,17 +99,25 @@ void register_player_components(engine::component_registry& reg) {
   for (std::size_t i = 0; i < roster.size(); ++i) {
     const roster_row& row = roster[i];
     using ref = engine::object_ref;
-    t.field_via<ref>(std::string(row.drop), [i](c& p) -> ref& { return p.weapons[i].drop; })
-        .field_via<ref>(std::string(row.active), [i](c& p) -> ref& { return p.weapons[i].active; })
-        .field_via<ref>(std::string(row.icon), [i](c& p) -> ref& { return p.weapons[i].icon; });
+    const std::string weapon = std::string(row.component);
+    t.field_via<ref>(std::string(row.drop), [i](c& p) -> ref& { return p.weapons[i].drop; },
+                     "pickup template spawned when the " + weapon + " is dropped")
+        .field_via<ref>(std::string(row.active), [i](c& p) -> ref& { return p.weapons[i].active; },
+                        "the carried " + weapon + " (carries its component); active while carried")
+        .field_via<ref>(std::string(row.icon), [i](c& p) -> ref& { return p.weapons[i].icon; },
+                        "head-up icon of the " + weapon + ", shown while it is carried");
     if (row.has_flag())
-      t.field_via<bool>(std::string(row.flag), [i](c& p) -> bool& { return p.weapons[i].flag; }, state)
-          .field_via<ref>(std::string(row.flag_object), [i](c& p) -> ref& { return p.weapons[i].flag_object; });
+      t.field_via<bool>(std::string(row.flag), [i](c& p) -> bool& { return p.weapons[i].flag; },
+                        "the " + weapon + " is carried: attachment pickups go to " + std::string(row.flag_object), state)
+          .field_via<ref>(std::string(row.flag_object), [i](c& p) -> ref& { return p.weapons[i].flag_object; },
+                          "the object whose " + weapon + " takes the attachment flags of pickups");
   }
   for (std::size_t i = 0; i < attachment_drop_keys.size(); ++i)
     t.field_via<engine::object_ref>(std::string(attachment_drop_keys[i]),
-                                    [i](c& p) -> engine::object_ref& { return p.attachment_drops[i]; });
-  t.field("click", &c::click)
+                                    [i](c& p) -> engine::object_ref& { return p.attachment_drops[i]; },
+                                    "pickup template of the " + std::string(attachment_drop_keys[i]) +
+                                        " attachment, spawned when it is dropped for another");
+  t.field("click", &c::click, "played at the player's position when an attachment is mounted")
       .validate([](const c& p, engine::field_faults& faults) {
         if (p.min_angle > p.max_angle) faults.add("min_angle", "must not be greater than max_angle");
         // Mouse look multiplies these by the axis and the frame time: beyond a million degrees per
@@ -112,7 +125,13 @@ void register_player_components(engine::component_registry& reg) {
         for (auto [name, v] : {std::pair{"vertical_speed", p.vertical_speed}, std::pair{"horizontal_speed", p.horizontal_speed}})
           if (!(std::fabs(v) <= 1e6f)) faults.add(name, "must be from -1000000 to 1000000, got " + engine::codecs::describe_json(v));
       });
-  reg.add<equipment>("equipment").field("ID", &equipment::ID);
+  // A pickup names a weapon of the roster or an attachment; "" marks a tagged object that is no pickup.
+  std::vector<std::string> pickup_words{""};
+  for (const roster_row& row : roster) pickup_words.emplace_back(row.key);
+  for (std::string_view key : attachment_key_names) pickup_words.emplace_back(key);
+  reg.add<equipment>("equipment")
+      .field("ID", &equipment::ID, "what this pickup (tagged \"eq\") is: a weapon's key or an attachment's; \"\" for none")
+      .one_of(std::move(pickup_words));
 }
 
 }  // namespace game

@@ -170,6 +170,14 @@ class type_builder {
     type_.fields.back().meaning = std::move(meaning);
     return *this;
   }
+  /// field_via with the field's one-line meaning.
+  template <class M, class F>
+  type_builder& field_via(std::string name, F access, std::string meaning, field_role role = field_role::authored,
+                          ref_need need = ref_need::optional) {
+    field_via<M>(std::move(name), std::move(access), role, need);
+    type_.fields.back().meaning = std::move(meaning);
+    return *this;
+  }
   /// Makes the last declared field (a string) a word field: it takes one of `words` and nothing
   /// else; the loader names the nearest word for any other.
   type_builder& one_of(std::vector<std::string> words);
