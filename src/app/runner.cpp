@@ -27,9 +27,10 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
 #include "platform/nav/nav_world.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace app {
 
@@ -400,7 +401,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     });
   }
   scene_pictures* pictures = nullptr;
-  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
+  if (opt.scene_pictures) pictures = &engine::world_driver::add_module<scene_pictures>(w, w, opt.scene_pictures);
 
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
@@ -417,8 +418,8 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   }
   std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
   std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
-  if (source) w.set_input_source(source.get());
-  auto& changes = w.add_module<scene_change_timer>(w, o, pictures);
+  if (source) engine::world_driver::set_input_source(w, source.get());
+  auto& changes = engine::world_driver::add_module<scene_change_timer>(w, w, o, pictures);
   {
     const double log_before = o.live.log, nav_before = w.nav().build_seconds(),
                  pictures_before = pictures ? pictures->seconds() : 0;
@@ -432,7 +433,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     parts.frames = all - (o.live.log - log_before) - ((pictures ? pictures->seconds() : 0) - pictures_before) -
                    changes.build_seconds() - changes.nav_seconds() - nav_outside_changes;
   }
-  w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(w, nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/particle_system.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
