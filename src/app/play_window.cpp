@@ -434,15 +434,17 @@ void window_turn(session& s, sdl_session& sdl, frame_pacer& pacer) {
     s.running = false;
     return;
   }
-  set_mouse_capture(s);
-  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // The events that came were made with the mouse as it was held since the last turn.
   s.ui = lay_out_ui(s);
-  const int events = poll_events(s, captured);
+  const int events = poll_events(s, SDL_GetRelativeMouseMode() == SDL_TRUE);
   int due = pacer.frames_due(wall);
   if (s.overlay.paused) due = s.overlay.step ? 1 : 0;
   s.overlay.step = false;
   run_frames(s, due);
   if (s.limit_reached()) s.running = false;
+  // The cursor as the game (the player controller hides it in its first frame) and F12 leave it.
+  set_mouse_capture(s);
+  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
   // Nothing new to show (no game frame, no event, no overlay to animate): the last picture stands.
   s.wall_since_draw += wall;
   if (due == 0 && events == 0 && !s.overlay.shown && s.drawn) return;
