@@ -500,12 +500,13 @@ run_result finish_session(session& s, sdl_session& sdl, std::ostream& out) {
 }  // namespace
 
 int play_window(const play_options& opt, std::ostream& out, std::ostream& err) {
-  if (!display_named()) return no_display;
   session s{opt};
-  // Check and load first: bad input is reported without opening anything.
+  // Check and load first: bad input is reported without opening anything (options and the script
+  // even without a display).
   try {
     check_play_options(opt);
     read_script(s);
+    if (!display_named()) return no_display;
     open_outputs(s);
     open_world(s, err);
   } catch (const input_error& e) {
