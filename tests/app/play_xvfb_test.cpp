@@ -120,6 +120,13 @@ struct program {
       dup2(e, 2);
       if (server) putenv(display.data());
       else unsetenv("DISPLAY");
+      // Under the sanitizers, the software GL driver's JIT-compiled code keeps a few blocks for the
+      // life of the process, in frames no suppression can name: the window's runs are checked for
+      // every memory error but leaks (the headless tests check the program's own).
+      if (args[0] == "play") {
+        std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+      }
       unsetenv("WAYLAND_DISPLAY");
       execv(bin.c_str(), argv.data());
       _exit(127);
