@@ -17,7 +17,7 @@
 #include "app/runner.h"
 #include "app/tour.h"
 #include "app/types_reference.h"
-#include "app/window.h"
+#include "app/play_window.h"
 #include "platform/core/text.h"
 #include "platform/level/registry.h"
 
@@ -72,7 +72,7 @@ int main_job(const std::string& source_dir, bool headless, std::ostream& out, st
   if (!headless && display_named()) {
     play_options p;
     p.level = level;
-    int rc = play_window(p, err);
+    int rc = play_window(p, out, err);
     if (rc != no_display) return rc;
     err << "sandbox: no window could be opened; running the scripted tour headless\n";
   }
@@ -110,7 +110,11 @@ struct commands {
 
   CLI::App* play = nullptr;
   play_options po;
-  std::string play_seed;
+  std::string play_seed, play_dt;
+  double play_seconds = 0;
+  std::int64_t play_frames = 0;
+  CLI::Option* play_seconds_opt = nullptr;
+  CLI::Option* play_frames_opt = nullptr;
 };
 
 void add_run(CLI::App& cli, commands& c) {
@@ -146,6 +150,26 @@ void add_replay(CLI::App& cli, commands& c) {
   replay->add_option("--dump-at", c.rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
 }
 
+void add_play(CLI::App& cli, commands& c) {
+  auto* play = c.play = cli.add_subcommand("play", "play a level in a window (docs/play.md)");
+  play_options& po = c.po;
+  play->add_option("LEVEL", po.level, "level file (JSON)")->required();
+  play->add_option("--script", po.script, "watch an input script play (the keyboard and mouse do not reach the game)");
+  c.play_seconds_opt = play->add_option("--seconds", c.play_seconds, "end after this much game time (default: the script's end line, else when closed)");
+  c.play_frames_opt = play->add_option("--frames", c.play_frames, "end after this many frames");
+  c.play_seconds_opt->excludes(c.play_frames_opt);
+  play->add_option("--dt", c.play_dt, "seconds per game frame, a number or a fraction (default 1/60, as run)");
+  play->add_option("--fps", po.fps, "the most frames the window draws in a second (default 120)");
+  play->add_option("--seed", c.play_seed, "seed of the world's random source, 0 or more (default 1)");
+  play->add_option("--trace", po.trace_file, "write the trace, JSON Lines");
+  play->add_option("--record", po.record, "write the session's input as an input script that sandbox run replays");
+  play->add_option("--screenshot", po.screenshot, "write the last frame drawn as a PNG");
+  play->add_flag("--hash", po.print_hash, "print the state hash at the end, as sandbox run --hash");
+  play->add_option("--settings", po.settings, "persistent settings file");
+  play->add_option("--root", po.root, root_help);
+  play->add_flag("--quiet", po.quiet, "no closing line (frames, time, files written) on the standard error");
+}
+
 void add_others(CLI::App& cli, commands& c) {
   c.tour = cli.add_subcommand("tour", "play the scripted tour headless, leg by leg (docs/sandbox.md)");
   c.tour->add_option("FILE", c.tour_file, "tour file (default levels/tour.json)");
@@ -160,12 +184,7 @@ void add_others(CLI::App& cli, commands& c) {
   c.types = cli.add_subcommand("types", "print the component types a level can use, with their fields and defaults");
   c.types->add_option("TYPE", c.type_names, "only these types");
 
-  c.play = cli.add_subcommand("play", "play a level in a window");
-  c.play->add_option("LEVEL", c.po.level, "level file (JSON)")->required();
-  c.play->add_option("--seed", c.play_seed, "seed of the world's random source, 0 or more (default 1)");
-  c.play->add_option("--trace", c.po.trace_file, "write the trace, JSON Lines");
-  c.play->add_option("--settings", c.po.settings, "persistent settings file");
-  c.play->add_option("--root", c.po.root, root_help);
+  add_play(cli, c);
 }
 
 /// The --seed texts of run and play as numbers; false after saying what is wrong.
@@ -186,16 +205,21 @@ bool read_seeds(commands& c, std::ostream& err) {
   return true;
 }
 
-int run_command(commands& c, std::ostream& out, std::ostream& err) {
-  if (!c.dt_text.empty()) {
-    auto dt = parse_seconds(c.dt_text);
-    if (!dt) {
-      err << "sandbox run: --dt: expected a number of seconds or a fraction like 1/60, got \""
-          << engine::printable(c.dt_text) << "\"\n";
-      return exit_bad_input;
-    }
-    c.ro.dt = *dt;
+/// The --dt text of `command` into `dt` (unchanged when not given); false after saying what is wrong.
+bool read_dt(const char* command, const std::string& text, double& dt, std::ostream& err) {
+  if (text.empty()) return true;
+  auto v = parse_seconds(text);
+  if (!v) {
+    err << "sandbox " << command << ": --dt: expected a number of seconds or a fraction like 1/60, got \""
+        << engine::printable(text) << "\"\n";
+    return false;
   }
+  dt = *v;
+  return true;
+}
+
+int run_command(commands& c, std::ostream& out, std::ostream& err) {
+  if (!read_dt("run", c.dt_text, c.ro.dt, err)) return exit_bad_input;
   if (*c.seconds_opt) c.ro.seconds = c.seconds;
   if (*c.frames_opt) c.ro.frames = c.frames;
   return run_headless(c.ro, out, err);
@@ -209,8 +233,11 @@ int types_command(const commands& c, std::ostream& out, std::ostream& err) {
   return exit_bad_input;
 }
 
-int play_command(const commands& c, std::ostream& err) {
-  int rc = play_window(c.po, err);
+int play_command(commands& c, std::ostream& out, std::ostream& err) {
+  if (!read_dt("play", c.play_dt, c.po.dt, err)) return exit_bad_input;
+  if (*c.play_seconds_opt) c.po.seconds = c.play_seconds;
+  if (*c.play_frames_opt) c.po.frames = c.play_frames;
+  int rc = play_window(c.po, out, err);
   if (rc == no_display) {
     err << "sandbox play: no window could be opened (no display); use sandbox run for a headless run\n";
     return exit_internal;
@@ -228,7 +255,7 @@ int dispatch(commands& c, const std::string& source_dir, std::ostream& out, std:
     return play_tour(c.to, out, err);
   }
   if (*c.types) return types_command(c, out, err);
-  if (*c.play) return play_command(c, err);
+  if (*c.play) return play_command(c, out, err);
   return main_job(source_dir, c.headless, out, err);
 }
 

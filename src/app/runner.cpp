@@ -45,13 +45,13 @@ std::vector<std::string> clickable_paths(const engine::world& w) {
   for (auto* r : w.roots()) walk(*r);
   return out;
 }
+}  // namespace
 
 std::int64_t frames_for(double seconds, double dt) {
   double n = std::ceil(seconds / dt - 1e-9);
   if (!(n < 9e18)) return std::numeric_limits<std::int64_t>::max();  // too long to count; the caller refuses it
   return n < 0 ? 0 : static_cast<std::int64_t>(n);
 }
-}  // namespace
 
 const engine::component_registry& full_registry() { return game::full_registry(); }
 
@@ -103,9 +103,6 @@ void load_into(engine::world& w, const std::string& level, const std::string& ro
   w.time().set_maximum_delta_time(s.maximum_delta_time);
 }
 
-namespace {
-
-/// Refuses a step, a length, a frame count or inputs out of range.
 void check_run_numbers(const run_options& opt) {
   // Below a tenth of a millisecond the step rounds away in single precision time.
   if (!(opt.dt >= 1e-4) || opt.dt > 10) {
@@ -119,6 +116,8 @@ void check_run_numbers(const run_options& opt) {
   if (opt.random_input && opt.script) throw input_error("--random-input and --script both give the input: name one");
   if (opt.hash_every < 0) throw input_error("--hash-every must be at least 1");
 }
+
+namespace {
 
 /// The input script named by --script, if any; throws input_error when it does not read.
 std::optional<engine::input_script> read_script(const run_options& opt) {

@@ -87,6 +87,12 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 /// Parses "0.016", "1/60".
 std::optional<double> parse_seconds(const std::string& text);
 
+/// Refuses a --dt, --seconds, --frames or --hash-every out of range (input_error).
+void check_run_numbers(const run_options& opt);
+
+/// Frames of `dt` that `seconds` of game time take, rounded up.
+std::int64_t frames_for(double seconds, double dt);
+
 /// "960 frames, 16.00 s simulated in 0.54 s; wrote out/t.jsonl, out/p.png": the closing line of a run.
 std::string run_summary(const run_result& r);
 

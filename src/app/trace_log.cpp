@@ -60,7 +60,8 @@ std::string who(const json& e) {
 
 std::optional<std::string> describe_event(const json& e) {
   const std::string ev = str(e, "event");
-  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch" || ev == "pose") return std::nullopt;
+  if (ev == "anim" || ev == "render" || ev == "fill" || ev == "watch" || ev == "pose" || ev == "push")
+    return std::nullopt;
   char head[32];
   std::snprintf(head, sizeof head, "%7.2fs  ", e.value("t", 0.0));
   std::string s = head;
@@ -78,11 +79,11 @@ std::optional<std::string> describe_event(const json& e) {
   } else if (ev == "sound") {
     const std::string action = str(e, "action");
     const std::string clip = has(e, "clip") ? str(e, "clip") : std::string("a sound");
-    if (action == "stop") s += o + " stops " + clip;
+    if (action == "stop") s += o + " stops " + clip + (has(e, "reason") ? ", " + str(e, "reason") : std::string());
     else if (action == "at_point") s += "sound " + clip + " plays at " + str(e, "position");
     else if (action == "one_shot") s += o + " plays " + clip + " once";
     else s += o + " plays " + clip;
-    s += rest(e, {"action", "clip", "position"});
+    s += rest(e, {"action", "clip", "position", "reason"});
   } else if (ev == "effect") {
     s += "effect " + (has(e, "pool") ? str(e, "pool") : o);
     if (has(e, "position")) s += " at " + str(e, "position");
@@ -158,6 +159,13 @@ std::optional<std::string> describe_event(const json& e) {
     else if (action == "contact") s += o + " runs into " + str(e, "other");
     else s += o + " " + action;
     s += rest(e, {"action", "player", "seat", "to", "character", "name", "weapon", "other", "position"});
+  } else if (ev == "remove") {
+    s += o + " loses its " + str(e, "component") + rest(e, {"component"});
+  } else if (ev == "cursor") {
+    const std::string action = str(e, "action");
+    s += "the cursor is " + (action == "hide" ? std::string("hidden") : action == "show" ? std::string("shown")
+                             : action == "lock" ? std::string("locked") : action == "free" ? std::string("freed") : action);
+    s += rest(e, {"action", "visible", "locked"});
   } else if (ev == "text") {
     s += o + " shows \"" + str(e, "text") + "\"" + rest(e, {"text"});
   } else if (ev == "scene") {
@@ -195,7 +203,8 @@ void readable_log::summary(double seconds, std::uint64_t frames) {
       {"vehicle", "vehicle moments"}, {"text", "texts"}, {"weapon", "weapon actions"}, {"pickup", "pickups"},
       {"scene", "scene changes"}, {"anim", "animation changes"},
       {"render", "material changes"}, {"fill", "fill changes"}, {"log", "log messages"}, {"url", "web addresses"},
-      {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"}};
+      {"advert", "advert calls"}, {"click", "clicks"}, {"pose", "body poses"}, {"watch", "watched values"},
+      {"push", "pushes"}, {"remove", "components removed"}, {"cursor", "cursor changes"}};
   out_ << "Ran " << num(seconds) << " s in " << frames << " frames.";
   std::string parts;
   auto left = counts_;

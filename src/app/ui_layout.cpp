@@ -34,15 +34,17 @@ void collect(const engine::game_object& o, std::vector<ui_item>& out) {
 
 }  // namespace
 
-std::vector<ui_item> layout_ui(const engine::world& w, float width, float height) {
+std::vector<ui_item> layout_ui(const engine::world& w, float width, float height, button_column column) {
   std::vector<ui_item> items;
   for (auto* r : w.roots()) collect(*r, items);
   const float unit = std::max(8.0f, height / 36);  // a line of text
   std::size_t buttons = 0, bars = 0;
   for (auto& i : items) buttons += i.what == ui_item::kind::button, bars += i.what == ui_item::kind::bar;
-  const float bw = std::min(width * 0.5f, unit * 18), bh = unit * 2.2f, gap = unit * 0.6f;
-  float by = (height - static_cast<float>(buttons) * (bh + gap) + gap) / 2;
-  by = std::max(by, unit * 4);
+  const bool corner = column == button_column::corner;
+  const float bw = corner ? std::min(width * 0.3f, unit * 11) : std::min(width * 0.5f, unit * 18);
+  const float bh = unit * (corner ? 1.6f : 2.2f), gap = unit * (corner ? 0.4f : 0.6f);
+  float by = corner ? unit * 0.8f : std::max((height - static_cast<float>(buttons) * (bh + gap) + gap) / 2, unit * 4);
+  const float bx = corner ? width - bw - unit * 0.8f : (width - bw) / 2;
   float ty = unit * 0.8f;
   float ry = height - unit * 3 - static_cast<float>(bars > 0 ? bars - 1 : 0) * unit * 2;
   for (auto& i : items) {
@@ -52,7 +54,7 @@ std::vector<ui_item> layout_ui(const engine::world& w, float width, float height
         ty += unit * 1.3f;
         break;
       case ui_item::kind::button:
-        i.x = (width - bw) / 2, i.y = by, i.w = bw, i.h = bh;
+        i.x = bx, i.y = by, i.w = bw, i.h = bh;
         by += bh + gap;
         break;
       case ui_item::kind::bar:
@@ -62,6 +64,12 @@ std::vector<ui_item> layout_ui(const engine::world& w, float width, float height
     }
   }
   return items;
+}
+
+const ui_item* button_at(const std::vector<ui_item>& items, float x, float y) {
+  for (const auto& i : items)
+    if (i.what == ui_item::kind::button && x >= i.x && x < i.x + i.w && y >= i.y && y < i.y + i.h) return &i;
+  return nullptr;
 }
 
 }  // namespace app

@@ -25,7 +25,15 @@ struct ui_item {
   float x = 0, y = 0, w = 0, h = 0;  // on the screen, pixels from the top-left corner
 };
 
+/// Where buttons go: a centred column (a menu, a screen of its own), or a column in the top right
+/// corner, out of the way of a 3D view behind them (a game scene's HUD buttons).
+enum class button_column { centre, corner };
+
 /// The active UI of `w` laid out on a screen of `width` x `height` pixels, in scene order.
-std::vector<ui_item> layout_ui(const engine::world& w, float width, float height);
+std::vector<ui_item> layout_ui(const engine::world& w, float width, float height,
+                               button_column buttons = button_column::centre);
+
+/// The button of `items` under the screen point (x, y), or null (a click there reaches no button).
+const ui_item* button_at(const std::vector<ui_item>& items, float x, float y);
 
 }  // namespace app

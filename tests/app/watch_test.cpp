@@ -84,6 +84,14 @@ TEST(ReadableLog, TellsEventsInWords) {
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"anim","object":"gun","parameter":"state","value":2})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"pose","object":"box","position":[0,1,0]})"), "(quiet)");
   EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"new_kind","object":"x","a":1})"), "   2.00s  x new_kind (a 1)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"push","object":"crate","mode":"impulse","force":[0,0,5],"point":[0,1,0]})"),
+            "(quiet)");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"remove","object":"door","component":"hinge_joint"})"),
+            "   2.00s  door loses its hinge_joint");
+  EXPECT_EQ(say(R"({"frame":1,"t":0.5,"event":"cursor","object":"","action":"hide","visible":false,"locked":false})"),
+            "   0.50s  the cursor is hidden");
+  EXPECT_EQ(say(R"({"frame":3,"t":2,"event":"sound","object":"Music","action":"stop","clip":"track1","reason":"disabled"})"),
+            "   2.00s  Music stops track1, disabled");
 }
 
 TEST(Picture, FootprintsFollowPoseAndFitTheView) {

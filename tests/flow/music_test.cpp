@@ -78,6 +78,9 @@ TEST(Music, MusicOffSilencesMenuGameAndGame2ButNotOtherScenes) {
     r.frames(2, 0.02f);
     EXPECT_EQ(r.source->enabled(), !silenced);
     EXPECT_EQ(r.source->is_playing(), !silenced);
+    int stops = 0;
+    for (auto& e : r.events("sound")) stops += e["action"] == "stop" && e["reason"] == "disabled";
+    EXPECT_EQ(stops, silenced ? 1 : 0) << "the trace tells the music going quiet";
   }
 }
 

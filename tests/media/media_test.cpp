@@ -145,8 +145,27 @@ TEST(AudioSource, DisabledSourceOrInactiveObjectDoesNotPlay) {
   EXPECT_TRUE(s.is_playing());
   ASSERT_EQ(t.events("sound").size(), 1u);
   EXPECT_EQ(t.events("sound")[0]["clip"], "bang");
-  s.set_enabled(false);  // disabling stops it
+  s.set_enabled(false);  // disabling stops it, and the trace says why
   EXPECT_FALSE(s.is_playing());
+  auto stops = [&] {
+    std::vector<std::string> out;
+    for (auto& e : t.events("sound"))
+      if (e["action"] == "stop") out.push_back(e["object"].get<std::string>() + ":" + e.value("reason", "stop()"));
+    return out;
+  };
+  EXPECT_EQ(stops(), (std::vector<std::string>{"a:disabled"}));
+  s.set_enabled(true);  // a silent source switched off says nothing
+  s.set_enabled(false);
+  s.set_enabled(true);
+  s.play();
+  s.stop();
+  o.set_active(true);
+  s2.play();
+  o.set_active(false);
+  s.play();
+  t.w.destroy(s.object());
+  t.frames(1);
+  EXPECT_EQ(stops(), (std::vector<std::string>{"a:disabled", "a:stop()", "b:disabled", "a:destroyed"}));
 }
 
 TEST(Animator, ParametersByNameWithAnEventPerChange) {

@@ -454,23 +454,23 @@ TEST(Physics, ParticlesHittingFloorReportPointAndNormal) {
 }
 
 TEST(Physics, AParticleWhoseStepEndsOnASurfaceHitsIt) {
-  // 50 m/s for 0.02 s steps: each step is 1 m, the first ends exactly on the floor's top (y = 0).
+  // 50 m/s along +z for 0.02 s steps: the one step the particle lives ends exactly on the wall's
+  // face (z = 1), where a ray that stops at the step's end reports nothing.
   test_world t;
-  make_floor(t.w);
+  make_box(t.w, "wall", {0, 1, 1.5f}, {10, 10, 1});
   auto& emitter = t.w.create_object("emitter");
-  emitter.transform().set_position({1, 1, 0});
-  emitter.transform().set_euler_angles({90, 0, 0});
+  emitter.transform().set_position({0, 1, 0});
   auto& ps = emitter.add_component<particle_system>();
   ps.collision = true;
   ps.emission_rate = 0;
   ps.burst_count = 1;
   ps.start_speed = 50;
-  ps.start_lifetime = 0.2f;
+  ps.start_lifetime = 0.03f;  // one step: a miss is not made good by the next one
   auto& rec = emitter.add_component<recorder>();
   ps.play();
   t.frames(5, step);
   ASSERT_EQ(rec.particles.size(), 1u);
-  EXPECT_EQ(rec.particles[0], "floor");
+  EXPECT_EQ(rec.particles[0], "wall");
 }
 
 TEST(Physics, ValidatorsReportDegenerateSizes) {

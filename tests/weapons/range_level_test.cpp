@@ -33,7 +33,7 @@ TEST(GunRange, EveryModelFiresWithItsOwnSoundAndReach) {
   std::map<std::string, float> reach;  // shot clip -> hearing distance
   for (auto& e : r.t.events("sound")) {
     const std::string c = e.value("clip", std::string());
-    if (c.rfind("shot_", 0) == 0) reach[c] = e["max_distance"].get<float>();
+    if (c.rfind("shot_", 0) == 0 && e["action"] == "play") reach[c] = e["max_distance"].get<float>();
   }
   for (const auto& m : game::firearm_models()) {
     const std::string type(m.type);

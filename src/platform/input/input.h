@@ -2,6 +2,7 @@
 // Keyboard and mouse state as the game reads it: held, went down and went up this frame. Edges hold
 // for the whole frame, every fixed step run in it included.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,20 @@ class input_state {
 
   bool cursor_visible() const { return cursor_visible_; }
   bool cursor_locked() const { return cursor_locked_; }
-  void set_cursor_visible(bool v) { cursor_visible_ = v; }
-  void set_cursor_locked(bool v) { cursor_locked_ = v; }
+  /// A change is told to the cursor listener with its word ("hide", "show", "lock", "free");
+  /// setting the state the cursor already has is no change.
+  void set_cursor_visible(bool v) {
+    if (v == cursor_visible_) return;
+    cursor_visible_ = v;
+    if (cursor_listener_) cursor_listener_(v ? "show" : "hide");
+  }
+  void set_cursor_locked(bool v) {
+    if (v == cursor_locked_) return;
+    cursor_locked_ = v;
+    if (cursor_listener_) cursor_listener_(v ? "lock" : "free");
+  }
+  /// Told of every change of the cursor's visibility or lock (the world traces them).
+  void set_cursor_listener(std::function<void(std::string_view change)> l) { cursor_listener_ = std::move(l); }
 
   /// UI elements clicked this frame, by object path.
   const std::vector<std::string>& clicks() const { return clicks_; }
@@ -75,6 +88,7 @@ class input_state {
   std::vector<std::string> clicks_;
   bool cursor_visible_ = true;
   bool cursor_locked_ = false;
+  std::function<void(std::string_view)> cursor_listener_;
 };
 
 /// Something that sets the input of each frame: an input script or the window.

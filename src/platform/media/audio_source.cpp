@@ -76,11 +76,16 @@ void audio_source::play() {
                                             {"max_distance", max_distance}});
 }
 
-void audio_source::stop() {
+void audio_source::stop() { halt(nullptr); }
+
+void audio_source::halt(const char* reason) {
   bool was = is_playing();
   playing_ = false;
   start_position_ = 0;
-  if (was && world().trace().enabled()) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", clip ? clip->name : std::string()}});
+  if (!was || !world().trace().enabled()) return;
+  const std::string name = clip ? clip->name : std::string();
+  if (reason) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}, {"reason", reason}});
+  else world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}});
 }
 
 void audio_source::pause() {
@@ -117,8 +122,8 @@ void audio_source::on_enable() {
 }
 
 void audio_source::on_disable() {
-  playing_ = false;
-  start_position_ = 0;
+  // A source switched off, or on an object deactivated or removed, falls silent: the trace says so.
+  halt(destroy_pending() || object().destroy_pending() ? "destroyed" : "disabled");
 }
 
 void audio_source::play_clip_at_point(engine::world& w, const audio_clip& c, vec3 position, float volume) {

@@ -53,6 +53,8 @@ class audio_source : public component {
   /// Turns a finished clip into a stopped one before its pitch, position or playing changes.
   void settle();
   void rebase();
+  /// Stops playback; a source that was playing reports the stop, with `reason` when not null.
+  void halt(const char* reason);
   float volume_ = 1;
   float pitch_ = 1;
   bool playing_ = false;

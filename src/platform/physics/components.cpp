@@ -49,8 +49,45 @@ void rigidbody::set_angular_velocity(vec3 w) {
   }
 }
 
-void rigidbody::add_force(vec3 f, force_mode mode) {
-  if (!f.is_finite() || is_kinematic) return;
+namespace {
+const char* mode_name(force_mode m) {
+  switch (m) {
+    case force_mode::force: return "force";
+    case force_mode::impulse: return "impulse";
+    case force_mode::velocity_change: return "velocity_change";
+    case force_mode::acceleration: return "acceleration";
+  }
+  return "force";
+}
+
+struct blast_push {
+  float strength, radius;
+  vec3 centre;
+};
+
+/// A push given to `rb`, for the trace. A steady one (the same vector in the same continuous mode
+/// at the next fixed step, as a vehicle's lift) is told once, when it starts.
+void report_push(rigidbody& rb, vec3 f, force_mode mode, vec3 point, const blast_push* blast = nullptr) {
+  auto& tr = rb.world().trace();
+  if (!tr.enabled() || f.sqr_magnitude() == 0) return;
+  if (mode == force_mode::force || mode == force_mode::acceleration) {
+    const std::uint64_t step = rb.world().physics().step_count();
+    const bool steady = mode == rb.traced_push_mode_ && f == rb.traced_push_ && rb.traced_push_step_ + 1 == step;
+    rb.traced_push_ = f;
+    rb.traced_push_mode_ = mode;
+    rb.traced_push_step_ = step;
+    if (steady) return;
+  }
+  if (blast)
+    tr.emit("push", &rb.object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}, {"centre", blast->centre},
+                                   {"strength", blast->strength}, {"radius", blast->radius}});
+  else
+    tr.emit("push", &rb.object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}});
+}
+}  // namespace
+
+bool rigidbody::apply_force(vec3 f, force_mode mode) {
+  if (!f.is_finite() || is_kinematic) return false;
   switch (mode) {
     case force_mode::force: pending_force_ += f; break;
     case force_mode::acceleration: pending_acceleration_ += f; break;
@@ -60,6 +97,11 @@ void rigidbody::add_force(vec3 f, force_mode mode) {
     case force_mode::velocity_change: set_velocity(velocity() + f); break;
   }
   wake_up();
+  return true;
+}
+
+void rigidbody::add_force(vec3 f, force_mode mode) {
+  if (apply_force(f, mode)) report_push(*this, f, mode, world_center_of_mass());
 }
 
 void rigidbody::add_torque(vec3 t, force_mode mode) {
@@ -80,18 +122,21 @@ void rigidbody::add_torque(vec3 t, force_mode mode) {
 }
 
 void rigidbody::add_force_at_position(vec3 f, vec3 p, force_mode mode) {
-  if (!f.is_finite() || !p.is_finite()) return;
-  add_force(f, mode);
+  if (!f.is_finite() || !p.is_finite() || !apply_force(f, mode)) return;
   add_torque(cross(p - world_center_of_mass(), f), mode);
+  report_push(*this, f, mode, p);
 }
 
 void rigidbody::add_explosion_force(float strength, vec3 centre, float radius, force_mode mode) {
   if (!std::isfinite(strength) || !centre.is_finite() || !std::isfinite(radius) || radius <= 0) return;
-  vec3 away = world_center_of_mass() - centre;
+  const vec3 at = world_center_of_mass();
+  vec3 away = at - centre;
   float d = away.magnitude();
   if (d >= radius) return;
   vec3 dir = d > 1e-6f ? away / d : vec3::up();
-  add_force(dir * (strength * (1 - d / radius)), mode);
+  const vec3 f = dir * (strength * (1 - d / radius));
+  const blast_push blast{strength, radius, centre};
+  if (apply_force(f, mode)) report_push(*this, f, mode, at, &blast);
 }
 
 void rigidbody::move_position(vec3 p) {

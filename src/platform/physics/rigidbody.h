@@ -1,6 +1,8 @@
 #pragma once
 // A simulated body. Colliders on its object and on descendants (down to the next rigidbody) form its
 // shape. Fields are read by the simulation before every step, so game code may change them any time.
+#include <cstdint>
+
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
@@ -63,6 +65,15 @@ class rigidbody : public component {
   vec3 pending_velocity_{}, pending_angular_velocity_{};  // used while not simulated
   vec3 pending_force_{}, pending_torque_{};               // forces accumulated for the next step
   vec3 pending_acceleration_{}, pending_angular_acceleration_{};
+  // The last continuous push the trace was told of, its mode and the physics step it came before:
+  // a steady push is told once.
+  vec3 traced_push_{};
+  force_mode traced_push_mode_ = force_mode::force;
+  std::uint64_t traced_push_step_ = 0;
+
+ private:
+  /// Adds `f` in `mode` unless the body cannot take it (kinematic, or `f` not finite).
+  bool apply_force(vec3 f, force_mode mode);
 };
 
 }  // namespace engine

@@ -31,6 +31,11 @@ world::world(const component_registry& registry, std::uint64_t seed) : registry_
   physics_ = std::make_unique<physics_world>(*this);
   nav_ = std::make_unique<nav_world>(*this);
   flow_ = std::make_unique<flow_services>(*this);
+  input_.set_cursor_listener([this](std::string_view change) {
+    if (trace_.enabled())
+      trace_.emit("cursor", std::string_view{},
+                  {{"action", change}, {"visible", input_.cursor_visible()}, {"locked", input_.cursor_locked()}});
+  });
 }
 
 world::~world() {
@@ -558,6 +563,7 @@ void world::unlink(game_object& o) {
 
 void world::destroy_component_now(component& c) {
   game_object& o = *c.object_;
+  if (trace_.enabled()) trace_.emit("remove", &o, {{"component", c.type_name()}});
   if (c.listed_) component_enabled_changed(c, false);
   stop_all_routines(c);
   if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
