@@ -13,7 +13,7 @@
 
 #include "bench_main.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/nav/nav_build.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_world.h"

@@ -16,7 +16,7 @@
 #include "game/world/test_shooter.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/physics/backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"

@@ -20,6 +20,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct driving {
       for (auto* o : std::vector<engine::game_object*>(w.roots()))
         if (!keep.count(o->name())) w.destroy(*o);
     }
-    w.set_input_source(&input);
+    engine::world_driver::set_input_source(w, &input);
     w.frame(frame_dt);
     auto* q = w.find("quad");
     auto* e = w.find("eight_wheeler");

@@ -26,8 +26,9 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace app {
 
@@ -334,7 +335,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     });
   }
   scene_pictures* pictures = nullptr;
-  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
+  if (opt.scene_pictures) pictures = &engine::world_driver::add_module<scene_pictures>(w, w, opt.scene_pictures);
 
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
@@ -342,10 +343,10 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   load_into(w, opt.level, opt.root.value_or(std::string()));
   std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
   std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
-  if (source) w.set_input_source(source.get());
+  if (source) engine::world_driver::set_input_source(w, source.get());
   run_result result;
   result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
-  w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(w, nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();

@@ -12,7 +12,7 @@
 #include "app/runner.h"
 #include "platform/core/files.h"
 #include "platform/core/json_read.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace app {
 

@@ -1,9 +1,10 @@
 // Tiny scenes on the real physics engine: what the game relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/particle_system.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
@@ -253,6 +254,33 @@ TEST(Physics, CollisionEnterOnceWithFirstContactPoint) {
   t.frames(100, step);
   EXPECT_EQ(first.enters.size(), 1u);
   EXPECT_TRUE(off.enters.empty());
+}
+
+// The contact pass looks only at pairs with an awake side: what rests keeps its contacts and its
+// trigger stays without being looked at again, and a pair that parts and meets again is new again.
+TEST(Physics, RestingContactsStandUntilThePairMovesAgain) {
+  test_world t;
+  auto& floor = make_floor(t.w);
+  auto& floor_rec = floor.add_component<recorder>();
+  auto& zone = make_box(t.w, "zone", {0, 0.5f, 0}, {3, 1, 3});
+  zone.get_component<box_collider>()->is_trigger = true;
+  auto& zone_rec = zone.add_component<recorder>();
+  auto& box = make_box(t.w, "box", {0, 0.6f, 0}, {1, 1, 1});
+  auto& rb = add_body(box, 2);
+  auto& rec = box.add_component<recorder>();
+  t.frames(300, step);
+  ASSERT_TRUE(rb.is_sleeping());
+  EXPECT_EQ(rec.enters.size(), 1u);
+  EXPECT_EQ(floor_rec.enters.size(), 1u);
+  const std::size_t stays = zone_rec.triggers.size();
+  t.frames(50, step);
+  EXPECT_EQ(rec.enters.size(), 1u);                    // still touching, never entered again
+  EXPECT_EQ(zone_rec.triggers.size(), stays + 50);     // one stay a step while it sleeps inside
+  rb.add_force({0, 6, 0}, force_mode::velocity_change);  // up, out of the zone, and down again
+  t.frames(200, step);
+  EXPECT_EQ(rec.enters.size(), 2u);
+  EXPECT_EQ(floor_rec.enters.size(), 2u);
+  EXPECT_EQ(std::count(zone_rec.triggers.begin(), zone_rec.triggers.end(), "enter:box"), 2);
 }
 
 TEST(Physics, HingeMotorTurnsDoorAndBack) {

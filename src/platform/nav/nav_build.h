@@ -12,7 +12,7 @@ struct dtObstacleAvoidanceParams;
 
 namespace engine {
 
-class world;
+class world_services;
 class transform;
 
 namespace nav_detail {
@@ -46,7 +46,7 @@ struct geometry {
 };
 
 /// Static walkable geometry of the scene's active objects.
-geometry gather(world& w);
+geometry gather(world_services& w);
 
 /// Checks the settings; an empty string when they can be built with, else what is wrong.
 std::string check_settings(const nav_settings& s);

@@ -152,7 +152,7 @@ struct nav_world::impl {
 
 // ---- nav_world ----------------------------------------------------------------------------------
 
-nav_world::nav_world(world& w) : world_(w), impl_(std::make_unique<impl>()) {}
+nav_world::nav_world(world_services& w) : world_(w), impl_(std::make_unique<impl>()) {}
 
 nav_world::~nav_world() {
   for (auto* a : impl_->agents) {
@@ -471,7 +471,7 @@ nav_mesh_agent::~nav_mesh_agent() {
   if (service_) service_->remove_agent(*this);
 }
 
-void nav_mesh_agent::on_enable() { world().nav().add_agent(*this); }
+void nav_mesh_agent::on_enable() { services().service<nav_world>()->add_agent(*this); }
 
 void nav_mesh_agent::on_disable() {
   if (service_) service_->remove_agent(*this);
@@ -521,7 +521,7 @@ bool nav_mesh_agent::warp(vec3 position) {
 
 void nav_walk_to::start() {
   if (auto* a = get_component<nav_mesh_agent>()) a->set_destination(point);
-  else world().log(log_level::warning, "nav_walk_to: no nav_mesh_agent on this object", &object());
+  else services().log(log_level::warning, "nav_walk_to: no nav_mesh_agent on this object", &object());
 }
 
 }  // namespace engine

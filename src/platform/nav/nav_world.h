@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ class nav_mesh_agent;
 
 class nav_world : public world_module {
  public:
-  explicit nav_world(world& w);
+  explicit nav_world(world_services& w);
   ~nav_world() override;
 
   /// Moves the agents (after the frame's update).
@@ -60,7 +60,7 @@ class nav_world : public world_module {
 
  private:
   struct impl;
-  world& world_;
+  world_services& world_;
   std::unique_ptr<impl> impl_;
 };
 

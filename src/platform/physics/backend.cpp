@@ -165,13 +165,44 @@ vehicle_slot::~vehicle_slot() = default;
 
 // ---- the backend ------------------------------------------------------------------------------------
 
-backend::backend(world& world_) : w(world_) {
+// ---- the dispatcher ---------------------------------------------------------------------------------
+
+contact_dispatcher::contact_dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(&contact_dispatcher::near_callback);
+}
+
+void contact_dispatcher::near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& self = static_cast<contact_dispatcher&>(d);
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // Both asleep: Bullet leaves the pair's manifolds as they are, and so does the contact pass.
+  if (!d.needsCollision(o0, o1)) return;
+  defaultNearCallback(pair, d, info);
+  self.changed.push_back(object_pair::of(o0, o1));
+  if (!pair.m_algorithm) return;
+  self.found.resize(0);
+  pair.m_algorithm->getAllContactManifolds(self.found);
+  for (int i = 0; i < self.found.size(); ++i) self.worked.push_back(self.found[i]);
+}
+
+void* contact_dispatcher::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+  changed.push_back(object_pair::of(p0->m_clientObject, p1->m_clientObject));
+  return nullptr;
+}
+
+void contact_dispatcher::removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) {
+  changed_objects.push_back(p->m_clientObject);
+}
+
+// ---- the backend ------------------------------------------------------------------------------------
+
+backend::backend(world_services& world_) : w(world_) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher = std::make_unique<contact_dispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(dispatcher.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-  dynamics->setGravity(bt(w.settings().gravity));
 }
 
 backend::~backend() { clear(); }
@@ -194,6 +225,9 @@ void backend::clear() {
   particles.clear();
   touching.clear();
   overlapping.clear();
+  dispatcher->changed.clear();
+  dispatcher->changed_objects.clear();
+  dispatcher->worked.clear();
 }
 
 // ---- registration ----------------------------------------------------------------------------------
@@ -268,7 +302,8 @@ void backend::remove_collider(collider& c) {
   if (!s) return;
   detach(*s);
   for (auto* set : {&touching, &overlapping})
-    set->erase(std::remove_if(set->begin(), set->end(), [&](const pair_key& k) { return k.a == s->order || k.b == s->order; }),
+    set->erase(std::remove_if(set->begin(), set->end(),
+                              [&](const contact_entry& e) { return e.key.a == s->order || e.key.b == s->order; }),
                set->end());
   // Reports still to come in this pass say nothing more about it.
   for (report_scratch* r = reporting; r; r = r->outer)
@@ -611,7 +646,12 @@ void backend::sync() {
   dirty = false;
   vec3 g = w.settings().gravity;
   if (!g.is_finite()) g = {0, -9.81f, 0};
-  dynamics->setGravity(bt(g));
+  // Handed over when it changes: Bullet walks every body to pass it on.
+  if (!gravity_known || !(g == gravity_set)) {
+    dynamics->setGravity(bt(g));
+    gravity_set = g;
+    gravity_known = true;
+  }
   for (auto& b : bodies)
     if (!b->body) b->shape_dirty = true;
   if (scan)
@@ -929,7 +969,15 @@ void backend::step(float dt) {
       b->pre_velocity = b->body->getLinearVelocity();
       b->pre_angular = b->body->getAngularVelocity();
     }
+  // A step started from one of the report handlers reports with storage of its own.
+  std::unique_ptr<report_scratch> nested;
+  report_scratch* rs = &scratch;
+  if (reporting) {
+    nested = std::make_unique<report_scratch>();
+    rs = nested.get();
+  }
   dynamics->stepSimulation(dt, 0, dt);
+  gather(*rs);
   ++steps;
   // Every 25th step the awake simulated bodies show their poses in the trace.
   bool trace_poses = steps % 25 == 0;
@@ -953,13 +1001,6 @@ void backend::step(float dt) {
     }
   }
   step_particles(dt);
-  // A step started from one of the handlers below reports with storage of its own.
-  std::unique_ptr<report_scratch> nested;
-  report_scratch* rs = &scratch;
-  if (reporting) {
-    nested = std::make_unique<report_scratch>();
-    rs = nested.get();
-  }
   rs->outer = reporting;
   reporting = rs;
   struct restore {
@@ -967,7 +1008,7 @@ void backend::step(float dt) {
     report_scratch* rs;
     ~restore() { b.reporting = rs->outer; }
   } guard{*this, rs};
-  gather_and_report(*rs);
+  report(*rs);
   deliver_particles(*rs);
   query_sync_due = true;
   // No re-sync is forced here: what moved in the step (and what the reports changed) bumps the

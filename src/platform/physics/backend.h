@@ -128,12 +128,32 @@ struct pair_key {
   auto operator<=>(const pair_key&) const = default;
 };
 
+/// Two Bullet collision objects whose contacts were worked out together (a broadphase pair), lower
+/// address first.
+struct object_pair {
+  const void* lo;
+  const void* hi;
+  static object_pair of(const void* x, const void* y) { return x < y ? object_pair{x, y} : object_pair{y, x}; }
+  auto operator<=>(const object_pair&) const = default;
+};
+
+/// A pair of colliders in contact (or overlapping, for triggers) after the last step, and the
+/// broadphase pair its points came from: it stands until that pair is worked out again or goes.
+struct contact_entry {
+  pair_key key;
+  collider_slot* a;
+  collider_slot* b;
+  object_pair from;
+  bool operator<(const contact_entry& o) const { return key < o.key; }
+};
+
 /// A touching point of a pair, in the order the manifolds gave it (`seq`).
 struct gathered_point {
   pair_key key;
   std::uint32_t seq;
   collider_slot* a;
   collider_slot* b;
+  object_pair from;
   contact_point cp;  // normal points from b toward a
 };
 
@@ -155,6 +175,9 @@ struct report_receiver {
 /// Storage of one report pass, kept across steps so that a steady step allocates nothing.
 struct report_scratch {
   std::vector<gathered_point> points;
+  std::vector<object_pair> changed;       // broadphase pairs worked out or gone since the last pass
+  std::vector<const void*> changed_objects;  // objects all of whose pairs went
+  std::vector<btPersistentManifold*> manifolds;  // of the pairs worked out in the step
   std::vector<gathered_pair> pairs;  // pairs to report, in key order
   std::vector<report_receiver> rx;
   collision col;
@@ -164,14 +187,34 @@ struct report_scratch {
   report_scratch* outer = nullptr;  // the pass this one runs inside (a step from a handler)
 };
 
+/// The dispatcher of a backend's world: notes which broadphase pairs the narrow phase works out in a
+/// step (only pairs with an awake side are) and which pairs the broadphase drops, so that the contact
+/// pass looks at those and carries everything else over unchanged.
+class contact_dispatcher : public btCollisionDispatcher, public btOverlappingPairCallback {
+ public:
+  explicit contact_dispatcher(btCollisionConfiguration* config);
+  std::vector<object_pair> changed;
+  std::vector<const void*> changed_objects;
+  std::vector<btPersistentManifold*> worked;  // manifolds of the pairs worked out
+  btManifoldArray found;                     // scratch of one pair's manifolds
+
+  // btOverlappingPairCallback: told by the pair cache about every pair it adds and drops.
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override { return nullptr; }
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) override;
+
+ private:
+  static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+};
+
 class backend {
  public:
-  explicit backend(world& w);
+  explicit backend(world_services& w);
   ~backend();
 
-  world& w;
+  world_services& w;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<contact_dispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -197,10 +240,12 @@ class backend {
   float last_dt = 0.02f;
   std::uint64_t steps = 0;
 
-  // Sorted; the next step's sets are built in the spare vectors and swapped in.
-  std::vector<pair_key> touching;     // solid pairs in contact after the last step
-  std::vector<pair_key> overlapping;  // trigger pairs after the last step
-  std::vector<pair_key> next_touching, next_overlapping;
+  // Sorted by key; the next step's sets are built in the spare vectors and swapped in.
+  std::vector<contact_entry> touching;     // solid pairs in contact after the last step
+  std::vector<contact_entry> overlapping;  // trigger pairs after the last step
+  std::vector<contact_entry> next_touching, next_overlapping, fresh_touching, fresh_overlapping;
+  vec3 gravity_set{0, 0, 0};  // the world gravity last handed to Bullet
+  bool gravity_known = false;
   report_scratch scratch;
   report_scratch* reporting = nullptr;  // innermost report pass under way
 
@@ -258,7 +303,8 @@ class backend {
   void sync_vehicles();
   void drop_vehicle(vehicle_slot& v);
   void step_particles(float dt);
-  void gather_and_report(report_scratch& s);
+  void gather(report_scratch& s);
+  void report(report_scratch& s);
   void deliver_particles(report_scratch& s);
 };
 

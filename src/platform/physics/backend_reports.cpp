@@ -187,7 +187,7 @@ bool may_call(const receiver& r) {
 }
 
 template <class F>
-void call(world& w, const receiver& r, const char* hook, F&& f) {
+void call(world_services& w, const receiver& r, const char* hook, F&& f) {
   if (!may_call(r)) return;
   try {
     f();
@@ -207,19 +207,62 @@ btVector3 point_velocity(const body_slot* b, const btVector3& p) {
 bool has_moving_body(const collider_slot& s) { return s.body && !s.body->kinematic && s.body->rb->mass > 0; }
 bool has_body(const collider_slot& s) { return s.body != nullptr || s.c->kind() == collider_kind::character; }
 
-bool contains(const std::vector<pair_key>& sorted, const pair_key& k) {
-  return std::binary_search(sorted.begin(), sorted.end(), k);
+/// Room for `n` elements, doubled when short: the sets swap buffers every step, and each buffer
+/// should reach its size in few steps rather than grow a little at every new high.
+template <class T>
+void grow(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() < n) v.reserve(2 * n);
+}
+
+bool contains(const std::vector<contact_entry>& sorted, const pair_key& k) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), k, [](const contact_entry& e, const pair_key& x) { return e.key < x; });
+  return it != sorted.end() && it->key == k;
+}
+
+/// `kept` with the entries whose broadphase pair changed dropped, merged with the `fresh` ones (both
+/// sorted by key; a key comes from one broadphase pair, so none is in both).
+void carry_over(const std::vector<contact_entry>& kept, const std::vector<object_pair>& changed,
+                const std::vector<const void*>& gone, const std::vector<contact_entry>& fresh,
+                std::vector<contact_entry>& out) {
+  out.clear();
+  grow(out, kept.size() + fresh.size());
+  auto f = fresh.begin();
+  for (const contact_entry& e : kept) {
+    if (std::binary_search(changed.begin(), changed.end(), e.from) ||
+        (!gone.empty() && (std::binary_search(gone.begin(), gone.end(), e.from.lo) ||
+                           std::binary_search(gone.begin(), gone.end(), e.from.hi))))
+      continue;
+    while (f != fresh.end() && f->key < e.key) out.push_back(*f++);
+    out.push_back(e);
+  }
+  out.insert(out.end(), f, fresh.end());
+}
+
+template <class T>
+void sort_unique(std::vector<T>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 }  // namespace
 
-void backend::gather_and_report(report_scratch& rs) {
-  // Every touching point with its pair, then grouped by pair (key order), points in manifold order.
+void backend::gather(report_scratch& rs) {
+  // Only the broadphase pairs the step worked out (an awake side) or dropped can have changed; the
+  // contacts of every other pair stand as they were, so a resting world costs nothing here. Taken
+  // straight after the step, while the manifolds it worked out are sure to be there.
+  rs.changed.clear();
+  rs.changed_objects.clear();
+  rs.manifolds.clear();
+  rs.changed.swap(dispatcher->changed);
+  rs.changed_objects.swap(dispatcher->changed_objects);
+  rs.manifolds.swap(dispatcher->worked);
+
+  // The touching points of the pairs worked out, grouped by collider pair (key order), points in the
+  // order the dispatcher holds the manifolds.
   auto& points = rs.points;
   points.clear();
-  int n = dispatcher->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+  for (btPersistentManifold* m : rs.manifolds) {
     int np = m->getNumContacts();
+    const object_pair from = object_pair::of(m->getBody0(), m->getBody1());
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > touch_distance) continue;
@@ -234,39 +277,66 @@ void backend::gather_and_report(report_scratch& rs) {
       collider_slot* a = swap ? s1 : s0;
       collider_slot* b = swap ? s0 : s1;
       btVector3 toward_a = swap ? -nrm : nrm;
-      points.push_back({pair_key{a->order, b->order}, static_cast<std::uint32_t>(points.size()), a, b,
+      const auto seq = static_cast<std::uint32_t>(m->m_index1a) * MANIFOLD_CACHE_SIZE + static_cast<std::uint32_t>(k);
+      points.push_back({pair_key{a->order, b->order}, seq, a, b, from,
                         {from_bt(p), from_bt(toward_a), static_cast<float>(pt.getDistance())}});
     }
   }
   std::sort(points.begin(), points.end(), [](const gathered_point& x, const gathered_point& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });
+  rs.manifolds.clear();
+}
 
-  // Triggers touching nothing but the world's own static triggers still need a rigidbody side.
-  auto& pairs = rs.pairs;
-  pairs.clear();
-  next_touching.clear();
-  next_overlapping.clear();
+void backend::report(report_scratch& rs) {
+  auto& points = rs.points;
+  // Collider pairs of those points: solid pairs in contact, trigger pairs overlapping. Triggers
+  // touching nothing but the world's own static triggers still need a rigidbody side.
+  fresh_touching.clear();
+  fresh_overlapping.clear();
   for (std::size_t i = 0; i < points.size();) {
     std::size_t j = i + 1;
     while (j < points.size() && points[j].key == points[i].key) ++j;
     const gathered_point& g = points[i];
-    gathered_pair gp{g.key, g.a, g.b, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i), false, true};
     i = j;
     if (g.a->trigger || g.b->trigger) {
-      if (!has_body(*g.a) && !has_body(*g.b)) continue;
-      next_overlapping.push_back(g.key);
-      gp.trigger = true;
-      gp.fresh = !contains(overlapping, g.key);
-      pairs.push_back(gp);
-    } else {
-      if (!has_moving_body(*g.a) && !has_moving_body(*g.b)) continue;
-      next_touching.push_back(g.key);
-      if (!contains(touching, g.key)) pairs.push_back(gp);
+      if (has_body(*g.a) || has_body(*g.b)) fresh_overlapping.push_back({g.key, g.a, g.b, g.from});
+    } else if (has_moving_body(*g.a) || has_moving_body(*g.b)) {
+      fresh_touching.push_back({g.key, g.a, g.b, g.from});
     }
   }
-  touching.swap(next_touching);
-  overlapping.swap(next_overlapping);
+  sort_unique(rs.changed);
+  sort_unique(rs.changed_objects);
+  const bool unchanged = rs.changed.empty() && rs.changed_objects.empty();
+  if (!unchanged) {
+    carry_over(touching, rs.changed, rs.changed_objects, fresh_touching, next_touching);
+    carry_over(overlapping, rs.changed, rs.changed_objects, fresh_overlapping, next_overlapping);
+  }
+
+  // What to report, in key order: every overlapping trigger pair (stay, and enter the first time) and
+  // the solid pairs that started touching, with their points.
+  auto& pairs = rs.pairs;
+  pairs.clear();
+  const std::vector<contact_entry>& now_overlapping = unchanged ? overlapping : next_overlapping;
+  auto first_point = [&](const pair_key& k) {
+    auto it = std::lower_bound(points.begin(), points.end(), k, [](const gathered_point& g, const pair_key& x) { return g.key < x; });
+    std::size_t first = static_cast<std::size_t>(it - points.begin()), end = first;
+    while (end < points.size() && points[end].key == k) ++end;
+    return std::pair{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)};
+  };
+  auto t = now_overlapping.begin();
+  for (const contact_entry& e : fresh_touching) {
+    for (; t != now_overlapping.end() && t->key < e.key; ++t)
+      pairs.push_back({t->key, t->a, t->b, 0, 0, true, !contains(overlapping, t->key)});
+    if (contains(touching, e.key)) continue;
+    auto [first, count] = first_point(e.key);
+    pairs.push_back({e.key, e.a, e.b, first, count, false, true});
+  }
+  for (; t != now_overlapping.end(); ++t) pairs.push_back({t->key, t->a, t->b, 0, 0, true, !contains(overlapping, t->key)});
+  if (!unchanged) {
+    touching.swap(next_touching);
+    overlapping.swap(next_overlapping);
+  }
 
   auto& rx = rs.rx;
   for (std::size_t r = 0; r < pairs.size(); ++r) {

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-physics_world::physics_world(world& w) : world_(w), backend_(std::make_unique<physics_detail::backend>(w)) {}
+physics_world::physics_world(world_services& w) : world_(w), backend_(std::make_unique<physics_detail::backend>(w)) {}
 physics_world::~physics_world() = default;
 
 bool physics_world::raycast(vec3 origin, vec3 direction, float max_distance, layer_filter filter, raycast_hit& hit) {
