@@ -136,7 +136,7 @@ void BM_bullet_ray_tests(benchmark::State& state) {
     state.SkipWithError("example level did not load");
     return;
   }
-  auto& be = s.w.physics().backend();
+  auto& be = engine::physics_detail::backend_of(s.w.physics());
   be.sync_if_needed();
   const btCollisionObject* shooter = nullptr;
   for (auto& c : be.colliders)

@@ -122,7 +122,7 @@ BENCHMARK(BM_vehicle_step_engine)->Unit(benchmark::kMicrosecond);
 void BM_vehicle_step_bare(benchmark::State& state) {
   auto& d = vehicles_world();
   if (!d.ok()) return state.SkipWithError("no vehicles");
-  btDiscreteDynamicsWorld& dyn = *d.w.physics().backend().dynamics;
+  btDiscreteDynamicsWorld& dyn = *engine::physics_detail::backend_of(d.w.physics()).dynamics;
   int n = 0;
   for (auto _ : state) {
     if (++n % 150 == 0) {

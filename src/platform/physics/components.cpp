@@ -9,7 +9,7 @@ using physics_detail::bt;
 using physics_detail::from_bt;
 
 namespace {
-physics_detail::backend& backend_of(const component& c) { return c.services().service<physics_world>()->backend(); }
+physics_detail::backend& backend_of(const component& c) { return physics_detail::backend_of(*c.services().service<physics_world>()); }
 }  // namespace
 
 // ---- rigidbody -------------------------------------------------------------------------------------

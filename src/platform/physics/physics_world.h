@@ -19,8 +19,13 @@ namespace engine {
 class collider;
 class rigidbody;
 
+class physics_world;
+
 namespace physics_detail {
 class backend;
+/// The simulation behind a physics world's components: for the physics layer's own sources (and
+/// the benchmarks that compare it with bare Bullet).
+backend& backend_of(physics_world& p);
 }
 
 /// Which layers a query may hit. Each call site says how its mask is meant:
@@ -81,10 +86,9 @@ class physics_world final : public world_module, public particle_simulation {
   void scene_loaded() override;
 
   world_services& owner() const { return world_; }
-  /// The simulation behind the components; used only by the physics layer's own sources.
-  physics_detail::backend& backend() { return *backend_; }
 
  private:
+  friend physics_detail::backend& physics_detail::backend_of(physics_world& p);
   world_services& world_;
   std::unique_ptr<physics_detail::backend> backend_;
   std::uint64_t steps_ = 0;
