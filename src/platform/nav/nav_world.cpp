@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -60,6 +61,8 @@ struct nav_world::impl {
   dtQueryFilter filter;
   bool built = false;
   int polygons = 0;
+  double build_seconds = 0;
+  int builds = 0;
   vec3 bmin{}, bmax{};
   std::vector<nav_mesh_agent*> agents;  // registration order, swap-removed
 
@@ -166,6 +169,8 @@ bool nav_world::built() const { return impl_->built; }
 bool nav_world::has_mesh() const { return impl_->mesh != nullptr; }
 int nav_world::polygon_count() const { return impl_->polygons; }
 std::size_t nav_world::agent_count() const { return impl_->agents.size(); }
+double nav_world::build_seconds() const { return impl_->build_seconds; }
+int nav_world::build_count() const { return impl_->builds; }
 
 void nav_world::for_each_outline_edge(const std::function<void(vec3 a, vec3 b)>& edge) const {
   const dtNavMesh* m = impl_->mesh;
@@ -200,6 +205,7 @@ void nav_world::scene_cleared() {
 
 bool nav_world::build_now() {
   auto& m = *impl_;
+  const auto started = std::chrono::steady_clock::now();
   for (auto* a : m.agents) a->crowd_index_ = -1;
   m.drop();
   m.built = true;
@@ -234,6 +240,8 @@ bool nav_world::build_now() {
       m.drop();
     }
   }
+  m.build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ++m.builds;
   world_.trace().emit("nav", "", {{"state", "built"}, {"polygons", m.polygons}, {"triangles", static_cast<int>(g.triangle_count())}});
   // Everyone enabled before the build joins now; off-mesh agents report.
   for (auto* a : std::vector<nav_mesh_agent*>(m.agents)) warp(*a, a->transform().position() - vec3{0, finite_or(a->base_offset, 0), 0});
