@@ -19,6 +19,7 @@
 #include "platform/level/loader.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct scene {
 
   scene() {
     w.set_log_sink([](engine::log_level, std::string_view) {});
-    w.set_input_source(&input);
+    engine::world_driver::set_input_source(w, &input);
     auto r = engine::load_level(w, "levels/example.json");
     if (!r.ok) {
       for (auto& f : r.faults) std::fprintf(stderr, "%s\n", f.text().c_str());

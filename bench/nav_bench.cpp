@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "counting_allocator.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/nav/nav_build.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_world.h"
@@ -165,6 +166,24 @@ BENCHMARK(BM_nav_crowd_update)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecon
 void BM_detour_crowd_update(benchmark::State& state) { run_crowd<bare_crowd>(state, "detour"); }
 BENCHMARK(BM_detour_crowd_update)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+/// Most heap allocations in one of 600 frames of the crowd walking (agents turning back at their
+/// ends ask for new paths), after 120 frames of warm-up, and how many of the frames allocate.
+template <class Crowd>
+std::pair<std::size_t, int> crowd_allocations(int n) {
+  Crowd c(n);
+  for (int i = 0; i < 120; ++i) c.step();
+  std::size_t worst = 0;
+  int allocating = 0;
+  for (int i = 0; i < 600; ++i) {
+    const std::size_t before = bench::allocation_count();
+    c.step();
+    const std::size_t got = bench::allocation_count() - before;
+    worst = std::max(worst, got);
+    allocating += got > 0;
+  }
+  return {worst, allocating};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +198,11 @@ int main(int argc, char** argv) {
                          if (e != last_ns.end() && d != last_ns.end() && d->second > 0)
                            bench::figure(std::string("nav_crowd_vs_detour_") + n, e->second / d->second, "x");
                        }
+                       auto [worst, frames] = crowd_allocations<engine_crowd>(200);
+                       bench::figure("nav_crowd_200_frame_allocations", static_cast<double>(worst), "count");
+                       bench::figure("nav_crowd_200_frames_allocating", frames, "count");
+                       auto [bare_worst, bare_frames] = crowd_allocations<bare_crowd>(200);
+                       bench::figure("detour_crowd_200_frame_allocations", static_cast<double>(bare_worst), "count");
+                       (void)bare_frames;
                      });
 }

@@ -7,7 +7,7 @@
 
 #include "bench_main.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/physics/backend.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
@@ -71,7 +71,7 @@ BENCHMARK(BM_ray_engine);
 
 void BM_ray_bullet(benchmark::State& state) {
   auto& f = field();
-  btDiscreteDynamicsWorld& dyn = *f.w->physics().backend().dynamics;
+  btDiscreteDynamicsWorld& dyn = *engine::physics_detail::backend_of(f.w->physics()).dynamics;
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const ray& r = f.rays[i++ & 511];

@@ -16,7 +16,7 @@
 #include "game/world/test_shooter.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/physics/backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/world.h"
@@ -136,7 +136,7 @@ void BM_bullet_ray_tests(benchmark::State& state) {
     state.SkipWithError("example level did not load");
     return;
   }
-  auto& be = s.w.physics().backend();
+  auto& be = engine::physics_detail::backend_of(s.w.physics());
   be.sync_if_needed();
   const btCollisionObject* shooter = nullptr;
   for (auto& c : be.colliders)

@@ -20,6 +20,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct driving {
       for (auto* o : std::vector<engine::game_object*>(w.roots()))
         if (!keep.count(o->name())) w.destroy(*o);
     }
-    w.set_input_source(&input);
+    engine::world_driver::set_input_source(w, &input);
     w.frame(frame_dt);
     auto* q = w.find("quad");
     auto* e = w.find("eight_wheeler");
@@ -121,7 +122,7 @@ BENCHMARK(BM_vehicle_step_engine)->Unit(benchmark::kMicrosecond);
 void BM_vehicle_step_bare(benchmark::State& state) {
   auto& d = vehicles_world();
   if (!d.ok()) return state.SkipWithError("no vehicles");
-  btDiscreteDynamicsWorld& dyn = *d.w.physics().backend().dynamics;
+  btDiscreteDynamicsWorld& dyn = *engine::physics_detail::backend_of(d.w.physics()).dynamics;
   int n = 0;
   for (auto _ : state) {
     if (++n % 150 == 0) {

@@ -18,34 +18,15 @@ set(layer_flow 7)
 set(layer_game 8)
 set(layer_app 9)
 
-# Arrows against the order that are still there, file by file (docs/layers.md says why). The
-# check fails on any other, so none is added; remove a line here when its include goes.
-set(known_arrows
-  "platform/scene/component.cpp -> platform/runtime/world.h"
-  "platform/scene/component.cpp -> platform/level/registry.h"
-  "platform/scene/game_object.cpp -> platform/runtime/world.h"
-  "platform/scene/game_object.cpp -> platform/level/registry.h"
-  "platform/scene/transform.cpp -> platform/runtime/world.h"
-  "platform/media/animator.cpp -> platform/runtime/world.h"
-  "platform/media/audio_source.cpp -> platform/runtime/world.h"
-  "platform/media/particle_system.cpp -> platform/runtime/world.h"
-  "platform/media/particle_system.cpp -> platform/physics/physics_world.h"
-  "platform/media/renderers.cpp -> platform/runtime/world.h"
-  "platform/media/register_media.cpp -> platform/level/registry.h"
-  "platform/physics/physics_world.h -> platform/runtime/world.h"
-  "platform/physics/register_physics.cpp -> platform/level/registry.h"
-  "platform/nav/nav_geometry.cpp -> platform/runtime/world.h"
-  "platform/nav/nav_world.h -> platform/runtime/world.h"
-  "platform/nav/register_nav.cpp -> platform/level/registry.h"
-  "platform/runtime/world.cpp -> platform/level/registry.h"
-  "platform/runtime/world.cpp -> platform/flow/flow_services.h"
-)
+# Headers of the engine's own side that game code does not include: the driver of a world (input
+# source, added modules) and the physics layer's simulation.
+set(engine_only_headers "platform/runtime/world_driver.h" "platform/physics/backend.h")
 
 # Calls of the loader and the frame loop, and physics internals, that game code does not make.
 set(engine_only_calls
   "add_to_scene *\\(" "copy_as_template *\\(" "discard_template *\\(" "reparent *\\("
   "component_enabled_changed *\\(" "schedule_wait *\\(" "set_input_source *\\(" "add_module *<"
-  "backend\\(\\)" "wheel_slot" "grounded_" "physics_detail::")
+  "backend\\(\\)" "wheel_slot" "grounded_" "physics_detail::" "world_driver")
 
 function(folder_of path out)
   if(path MATCHES "^platform/([a-z_]+)/")
@@ -59,7 +40,6 @@ endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
 set(faults "")
-set(seen_known "")
 foreach(file IN LISTS sources)
   folder_of("${file}" from)
   if(from STREQUAL "" OR NOT DEFINED layer_${from})
@@ -70,18 +50,16 @@ foreach(file IN LISTS sources)
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" target "${line}")
     folder_of("${target}" to)
+    if(from STREQUAL "game" AND target IN_LIST engine_only_headers)
+      string(APPEND faults "\n  ${file} -> ${target}: the engine's own header, not for game code")
+    endif()
     if(to STREQUAL "" OR to STREQUAL from)
       continue()
     endif()
     if(NOT DEFINED layer_${to})
       string(APPEND faults "\n  ${file} -> ${target}: a folder without a layer")
     elseif(NOT layer_${to} LESS layer_${from})
-      set(arrow "${file} -> ${target}")
-      if(arrow IN_LIST known_arrows)
-        list(APPEND seen_known "${arrow}")
-      else()
-        string(APPEND faults "\n  ${arrow}: ${from} (layer ${layer_${from}}) includes ${to} (layer ${layer_${to}})")
-      endif()
+      string(APPEND faults "\n  ${file} -> ${target}: ${from} (layer ${layer_${from}}) includes ${to} (layer ${layer_${to}})")
     endif()
   endforeach()
   if(from STREQUAL "game")
@@ -91,11 +69,6 @@ foreach(file IN LISTS sources)
         string(APPEND faults "\n  ${file}: game code uses ${call}, which is the engine's own")
       endif()
     endforeach()
-  endif()
-endforeach()
-foreach(arrow IN LISTS known_arrows)
-  if(NOT arrow IN_LIST seen_known)
-    string(APPEND faults "\n  ${arrow}: listed as a known arrow but gone; remove it from the list")
   endif()
 endforeach()
 if(NOT faults STREQUAL "")

@@ -19,7 +19,7 @@
 #include "app/types_reference.h"
 #include "app/play_window.h"
 #include "platform/core/text.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace app {
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <zlib.h>
+
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_world.h"
 #include "platform/runtime/world.h"
@@ -23,7 +25,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
-#include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -567,14 +568,73 @@ image render_picture(const picture_scene& scene, int max_side) {
 
 void write_picture(const engine::world& w, const std::filesystem::path& file) { write_png(render_picture(gather_picture(w)), file); }
 
+namespace {
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+/// One PNG chunk: length, type, data and the CRC of type and data.
+void put_chunk(std::string& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+  put_u32(out, static_cast<std::uint32_t>(size));
+  const std::size_t at = out.size();
+  out.append(type, 4);
+  out.append(reinterpret_cast<const char*>(data), size);
+  put_u32(out, static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(size + 4))));
+}
+
+}  // namespace
+
+std::string encode_png(const image& img) {
+  const auto w = static_cast<std::size_t>(img.width), h = static_cast<std::size_t>(img.height);
+  if (img.width <= 0 || img.height <= 0 || img.pixels.size() != w * h * 3 || w > (1u << 15) || h > (1u << 15))
+    throw std::runtime_error("the picture's size does not make an image");
+  // Every row with the "sub" filter (each byte less the same colour's byte to its left): the
+  // pictures are mostly flat colour, which this turns into runs of zeros. Deflate looks only for
+  // runs then (Z_RLE at level 1), many times faster than a full search for a file a little larger.
+  const std::size_t stride = w * 3;
+  std::vector<std::uint8_t> rows((stride + 1) * h);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* in = img.pixels.data() + y * stride;
+    std::uint8_t* out = rows.data() + y * (stride + 1);
+    out[0] = 1;
+    for (std::size_t i = 0; i < 3; ++i) out[1 + i] = in[i];
+    for (std::size_t i = 3; i < stride; ++i) out[1 + i] = static_cast<std::uint8_t>(in[i] - in[i - 3]);
+  }
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::runtime_error("cannot start compressing the picture");
+  std::vector<std::uint8_t> packed(deflateBound(&z, static_cast<uLong>(rows.size())));
+  z.next_in = rows.data();
+  z.avail_in = static_cast<uInt>(rows.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int rc = deflate(&z, Z_FINISH);
+  const std::size_t packed_size = z.total_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw std::runtime_error("cannot compress the picture");
+
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::uint8_t header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+    header[4 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // RGB; compression, filter method and interlace stay 0
+  put_chunk(png, "IHDR", header, sizeof header);
+  put_chunk(png, "IDAT", packed.data(), packed_size);
+  put_chunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
 void write_png(const image& img, const std::filesystem::path& file) {
-  // Encoded in memory and written here: stb's own file writer does not notice a failed write.
   std::string png;
-  auto append = [](void* to, void* data, int size) {
-    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-  };
-  if (!stbi_write_png_to_func(append, &png, img.width, img.height, 3, img.pixels.data(), img.width * 3))
-    throw std::runtime_error("cannot encode the picture " + file.string());
+  try {
+    png = encode_png(img);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot encode the picture " + file.string() + ": " + e.what());
+  }
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(png.data(), static_cast<std::streamsize>(png.size()));
   if (out) out.close();

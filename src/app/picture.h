@@ -79,6 +79,8 @@ struct image {
   std::vector<std::uint8_t> pixels;
 };
 image render_picture(const picture_scene& scene, int max_side = 1024);
+/// An image as the bytes of a PNG file (8-bit RGB); throws std::runtime_error when it has no pixels.
+std::string encode_png(const image& img);
 /// Writes an image as a PNG; throws std::runtime_error when the file cannot be written.
 void write_png(const image& img, const std::filesystem::path& file);
 /// Gathers, renders and writes a PNG; throws std::runtime_error when the file cannot be written.

@@ -32,6 +32,7 @@
 #include "platform/input/script_recorder.h"
 #include "platform/input/script_source.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 #include "platform/scene/game_object.h"
 
 namespace app {
@@ -240,7 +241,7 @@ void connect_input(session& s) {
     s.recorder = std::make_unique<engine::script_recorder>(source, [f = s.record_out.get()](std::string_view l) { f->line(l); });
     source = s.recorder.get();
   }
-  s.w->set_input_source(source);
+  engine::world_driver::set_input_source(*s.w, source);
 }
 
 void set_mouse_capture(const session& s) {
@@ -449,7 +450,7 @@ void window_turn(session& s, sdl_session& sdl, frame_pacer& pacer) {
 run_result finish_session(session& s, sdl_session& sdl, std::ostream& out) {
   run_result r;
   engine::world& w = *s.w;
-  w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(w, nullptr);
   r.frames = static_cast<std::int64_t>(w.time().frame_count());
   r.simulated_seconds = w.time().frame_time();
   r.stopped_by = s.stopped_by;

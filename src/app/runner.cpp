@@ -15,6 +15,7 @@
 #include "app/state_hash.h"
 #include "app/scene_pictures.h"
 #include "app/stop_signals.h"
+#include "app/time_into.h"
 #include "app/trace_file.h"
 #include "app/trace_log.h"
 #include "app/watch.h"
@@ -26,8 +27,10 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/nav/nav_world.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace app {
 
@@ -85,11 +88,24 @@ std::string level_file_problem(const std::string& level) {
   return {};
 }
 
-void load_into(engine::world& w, const std::string& level, const std::string& root) {
+wall_parts& wall_parts::operator+=(const wall_parts& o) {
+  check += o.check;
+  build += o.build;
+  nav += o.nav;
+  frames += o.frames;
+  log += o.log;
+  picture += o.picture;
+  return *this;
+}
+
+void load_into(engine::world& w, const std::string& level, const std::string& root, double* check_seconds) {
   if (auto why = level_file_problem(level); !why.empty()) throw input_error(engine::printable(why));
   // Check first, so that every fault is named; then open it as the first scene, which reads the
   // scene table beside it and names the scene.
+  const auto check_start = std::chrono::steady_clock::now();
   auto result = engine::check_level(w.registry(), level, root);
+  if (check_seconds)
+    *check_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - check_start).count();
   if (!result.ok || !result.faults.empty()) {
     std::string msg;
     for (auto& f : result.faults) msg += engine::printable(f.located_text()) + "\n";
@@ -175,15 +191,19 @@ void make_picture_folder(const run_options& opt) {
                             engine::printable(p.parent_path().string()) + " (" + ec.message() + ")");
 }
 
-/// The readable log's header and the log itself as a trace sink, before anything the level does.
+/// The readable log's header and the log itself as a trace sink, before anything the level does;
+/// its time goes to `parts.log`.
 std::unique_ptr<readable_log> start_readable_log(const run_options& opt, std::int64_t frames, engine::world& w,
-                                                 std::ostream& out) {
+                                                 std::ostream& out, wall_parts& parts) {
   out << "Level " << engine::printable(opt.level) << ", " << frames << " frames of " << opt.dt << " s, seed "
       << opt.seed << (opt.script ? ", script " + engine::printable(*opt.script) : std::string())
       << (opt.random_input ? ", random input" : "") << "\n";
   if (opt.picture) out << "Picture: " << engine::printable(*opt.picture) << " (at the end)\n";
   auto words = std::make_unique<readable_log>(out);
-  w.trace().add_sink([log = words.get()](std::string_view l) { log->line(l); });
+  w.trace().add_sink([log = words.get(), &parts](std::string_view l) {
+    time_into timed(parts.log);
+    log->line(l);
+  });
   return words;
 }
 
@@ -214,6 +234,8 @@ struct run_outputs {
   std::unique_ptr<output_file> trace;
   bool trace_to_out = false;
   bool words = false;
+  /// The wall time of the readable log as it is spent (its sink adds to it).
+  wall_parts live;
 
   /// Output that can no longer be written ends the run at once, with the reason.
   void check() const {
@@ -237,7 +259,7 @@ void progress_line(const engine::world& w, std::int64_t frame, std::int64_t fram
 /// Runs the frames, tracing the watched values after each and the state hash every --hash-every
 /// frames, until the end, a stop signal or `after_frame` saying stop; on a terminal, a progress
 /// line that the end of the run clears. Returns the signal that stopped it, 0 for none.
-int run_frames(engine::world& w, watcher* watch, const run_outputs& o, std::int64_t frames,
+int run_frames(engine::world& w, watcher* watch, run_outputs& o, std::int64_t frames,
                std::chrono::steady_clock::time_point wall_start, std::ostream& err) {
   const run_options& opt = o.opt;
   const float dt = static_cast<float>(opt.dt);
@@ -250,7 +272,10 @@ int run_frames(engine::world& w, watcher* watch, const run_outputs& o, std::int6
     if ((stopped_by = stop_signals::received()) != 0) break;
     w.frame(dt);
     if (watch) watch->emit();
-    if (o.words || o.trace_to_out) o.out.flush();
+    if (o.words || o.trace_to_out) {
+      time_into timed(o.live.log);
+      o.out.flush();
+    }
     o.check();
     if (opt.hash_every > 0 && (i + 1) % opt.hash_every == 0 && w.trace().enabled())
       w.trace().emit("hash", std::string_view(), {{"hash", hash_text(state_hash(w))}});
@@ -266,6 +291,47 @@ int run_frames(engine::world& w, watcher* watch, const run_outputs& o, std::int6
   if (progress_shown) err << "\r\033[K" << std::flush;
   return stopped_by;
 }
+
+/// The wall time of the scene changes during the frames (from the scene being left to the end of
+/// that frame), with the nav builds, log and pictures in them apart.
+class scene_change_timer : public engine::world_module {
+ public:
+  scene_change_timer(engine::world& w, const run_outputs& o, const scene_pictures* pictures)
+      : world_(w), outputs_(o), pictures_(pictures) {}
+  void scene_leaving() override {
+    armed_ = true;
+    start_ = std::chrono::steady_clock::now();
+    at_start_ = others();
+  }
+  void end_of_frame() override {
+    if (!armed_) return;
+    armed_ = false;
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const wall_parts now = others();
+    nav_ += now.nav - at_start_.nav;
+    others_ += now.log - at_start_.log + now.picture - at_start_.picture;
+  }
+  /// Scene changes without their nav builds, log and pictures.
+  double build_seconds() const { return seconds_ - nav_ - others_; }
+  /// Their nav builds.
+  double nav_seconds() const { return nav_; }
+
+ private:
+  wall_parts others() const {
+    wall_parts p;
+    p.nav = world_.nav().build_seconds();
+    p.log = outputs_.live.log;
+    p.picture = pictures_ ? pictures_->seconds() : 0;
+    return p;
+  }
+  const engine::world& world_;
+  const run_outputs& outputs_;
+  const scene_pictures* pictures_;
+  bool armed_ = false;
+  std::chrono::steady_clock::time_point start_;
+  wall_parts at_start_;
+  double seconds_ = 0, nav_ = 0, others_ = 0;
+};
 
 /// A watched path that no scene of the run ever had is a typo, not an object still to come.
 void refuse_never_found(watcher* watch) {
@@ -285,6 +351,7 @@ void finish_scene_pictures(scene_pictures& pictures, run_result& result) {
 /// The picture of the end state (--picture), written and added to `result`.
 void write_end_picture(const run_options& opt, engine::world& w, run_result& result) {
   if (!opt.picture) return;
+  time_into timed(result.parts.picture);
   try {
     write_picture(w, *opt.picture);
   } catch (const std::runtime_error& e) {
@@ -323,7 +390,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   w.set_log_sink([&err](engine::log_level l, std::string_view m) {
     err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
   });
-  if (opt.readable_log) words = start_readable_log(opt, frames, w, out);
+  if (opt.readable_log) words = start_readable_log(opt, frames, w, out, o.live);
   o.words = words != nullptr;
   if (o.trace) {
     w.trace().add_sink([f = o.trace.get()](std::string_view l) { f->line(l); });
@@ -334,18 +401,39 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     });
   }
   scene_pictures* pictures = nullptr;
-  if (opt.scene_pictures) pictures = &w.add_module<scene_pictures>(w, opt.scene_pictures);
+  if (opt.scene_pictures) pictures = &engine::world_driver::add_module<scene_pictures>(w, w, opt.scene_pictures);
 
   // Headless runs keep settings in memory unless a file is named: a run never touches the
   // user's own settings by surprise.
   if (opt.settings) w.flow().open_settings(*opt.settings);
-  load_into(w, opt.level, opt.root.value_or(std::string()));
+  run_result result;
+  wall_parts& parts = result.parts;
+  {
+    double load = 0;
+    {
+      time_into timed(load);
+      load_into(w, opt.level, opt.root.value_or(std::string()), &parts.check);
+    }
+    parts.build = load - parts.check - w.nav().build_seconds();
+  }
   std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
   std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
-  if (source) w.set_input_source(source.get());
-  run_result result;
-  result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
-  w.set_input_source(nullptr);
+  if (source) engine::world_driver::set_input_source(w, source.get());
+  auto& changes = engine::world_driver::add_module<scene_change_timer>(w, w, o, pictures);
+  {
+    const double log_before = o.live.log, nav_before = w.nav().build_seconds(),
+                 pictures_before = pictures ? pictures->seconds() : 0;
+    double all = 0;
+    {
+      time_into timed(all);
+      result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
+    }
+    const double nav_outside_changes = w.nav().build_seconds() - nav_before - changes.nav_seconds();
+    parts.build += changes.build_seconds();
+    parts.frames = all - (o.live.log - log_before) - ((pictures ? pictures->seconds() : 0) - pictures_before) -
+                   changes.build_seconds() - changes.nav_seconds() - nav_outside_changes;
+  }
+  engine::world_driver::set_input_source(w, nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();
@@ -363,9 +451,18 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   }
   refuse_never_found(watch.get());
   if (pictures) finish_scene_pictures(*pictures, result);
-  if (words) words->summary(w.time().frame_time(), w.time().frame_count());
+  if (words) {
+    time_into timed(o.live.log);
+    words->summary(w.time().frame_time(), w.time().frame_count());
+  }
   write_end_picture(opt, w, result);
-  if (words) tell_pictures(opt, pictures, out);
+  if (words) {
+    time_into timed(o.live.log);
+    tell_pictures(opt, pictures, out);
+  }
+  parts.nav = w.nav().build_seconds();
+  parts.log = o.live.log;
+  if (pictures) parts.picture += pictures->seconds();
   if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
   o.check();
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.

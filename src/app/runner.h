@@ -69,11 +69,25 @@ struct run_options {
   bool progress = false;
 };
 
+/// Where a run's wall time went, in seconds.
+struct wall_parts {
+  double check = 0;    // reading and checking the level file before it loads
+  double build = 0;    // making the scene's objects: the first scene and every scene change, nav apart
+  double nav = 0;      // nav mesh builds
+  double frames = 0;   // the frames, without scene changes, readable log and pictures
+  double log = 0;      // the readable log: trace lines told in words, and its writes
+  double picture = 0;  // following the run for the pictures, drawing and encoding them
+  double load() const { return check + build + nav; }
+  double total() const { return load() + frames + log + picture; }
+  wall_parts& operator+=(const wall_parts& o);
+};
+
 /// What a run did.
 struct run_result {
   std::int64_t frames = 0;
   double simulated_seconds = 0;
   double wall_seconds = 0;
+  wall_parts parts;
   /// Files written (trace, pictures), in order.
   std::vector<std::string> files;
   /// SIGINT or SIGTERM that ended the run before its last frame; 0 when it ran to the end.
@@ -106,6 +120,8 @@ std::string level_file_problem(const std::string& level);
 
 /// Loads a level into `w` with the program's usual set-up (settings applied to the clock).
 /// Throws input_error listing every fault.
-void load_into(engine::world& w, const std::string& level, const std::string& root = {});
+/// `check_seconds`, when given, gets the wall time of the check.
+void load_into(engine::world& w, const std::string& level, const std::string& root = {},
+               double* check_seconds = nullptr);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/time_into.h"
 #include "platform/scene/game_object.h"
 
 namespace app {
@@ -47,6 +48,7 @@ void scene_pictures::on_trace(std::string_view line) {
   const bool shot = !scene && line.find("\"event\":\"shot\"") != std::string_view::npos;
   const bool blast = !scene && !shot && line.find("\"event\":\"blast\"") != std::string_view::npos;
   if (!scene && !shot && !blast) return;
+  time_into timed(seconds_);
   auto e = nlohmann::json::parse(line, nullptr, false);
   if (e.is_discarded() || !e.is_object()) return;
   if (scene) {
@@ -75,6 +77,7 @@ void scene_pictures::on_trace(std::string_view line) {
 }
 
 void scene_pictures::end_of_frame() {
+  time_into timed(seconds_);
   if (!player_) {
     engine::game_object* p = world_.find_with_tag("Player");
     while (p && p->parent() && p->parent()->tag() == "Player") p = p->parent();
@@ -99,6 +102,7 @@ void scene_pictures::finish() {
 }
 
 void scene_pictures::write_current() {
+  time_into timed(seconds_);
   const std::string scene = world_.scene_name();
   const std::filesystem::path file = file_for_(scene.empty() ? std::string("scene") : scene);
   picture_scene pic = gather_picture(world_);

@@ -24,6 +24,8 @@ class scene_pictures : public engine::world_module {
   const std::vector<std::string>& written() const { return written_; }
   /// The first picture that could not be written ("" when none).
   const std::string& error() const { return error_; }
+  /// Wall time spent on the pictures so far (following the trace, drawing, encoding, writing), in s.
+  double seconds() const { return seconds_; }
 
   void scene_leaving() override;
   void end_of_frame() override;
@@ -40,6 +42,7 @@ class scene_pictures : public engine::world_module {
   picture_overlay overlay_;     // what the run did in the scene
   engine::object_ref player_;
   bool finished_ = false;
+  double seconds_ = 0;
 };
 
 }  // namespace app

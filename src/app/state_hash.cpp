@@ -8,7 +8,7 @@
 
 #include "platform/core/json_writer.h"
 #include "platform/flow/flow_services.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"

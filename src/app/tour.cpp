@@ -1,7 +1,9 @@
 #include "app/tour.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,7 +14,7 @@
 #include "app/runner.h"
 #include "platform/core/files.h"
 #include "platform/core/json_read.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace app {
 
@@ -105,7 +107,20 @@ std::vector<tour_leg> read_tour(const std::filesystem::path& file) {
   return legs;
 }
 
+std::string totals_text(const tour_totals& t) {
+  const wall_parts& p = t.parts;
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "%lld frames, %.2f s simulated in %.2f s, %.0fx real time; load %.3f s (check %.3f, build %.3f, nav "
+                "%.3f), frames %.3f s, log %.3f s, pictures %.3f s",
+                static_cast<long long>(t.frames), t.simulated_seconds, t.wall_seconds,
+                t.wall_seconds > 0 ? t.simulated_seconds / t.wall_seconds : 0.0, p.load(), p.check, p.build, p.nav,
+                p.frames, p.log, p.picture);
+  return line;
+}
+
 int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
   std::vector<tour_leg> legs;
   try {
     legs = read_tour(opt.file);
@@ -133,8 +148,9 @@ int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
   // of the tour overwrites another.
   std::set<std::string> pictured;
   std::vector<std::string> pictures;
-  std::int64_t frames = 0;
-  double simulated = 0;
+  tour_totals sum;
+  std::int64_t& frames = sum.frames;
+  double& simulated = sum.simulated_seconds;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const tour_leg& leg = *chosen[i];
     out << "\n== Leg " << (i + 1) << " of " << chosen.size() << ": " << leg.name
@@ -158,6 +174,7 @@ int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
       run_result res = run_level(r, out, err);
       frames += res.frames;
       simulated += res.simulated_seconds;
+      sum.parts += res.parts;
       for (auto& f : res.files) pictures.push_back(f);
       if (res.stopped_by) return 128 + res.stopped_by;
     } catch (const input_error& e) {
@@ -177,6 +194,10 @@ int play_tour(const tour_options& opt, std::ostream& out, std::ostream& err) {
   out << "\nTour done: " << count_text(chosen.size(), "leg", "legs") << ", " << frames << " frames, " << sim.str()
       << " s simulated. " << count_text(pictures.size(), "picture", "pictures") << ":\n";
   for (auto& p : pictures) out << "  " << p << '\n';
+  out.flush();
+  sum.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  err << "sandbox tour: " << totals_text(sum) << '\n';
+  if (opt.totals) *opt.totals = sum;
   return exit_ok;
 }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/core/json_writer.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/json_writer.h"
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/renderers.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/game_object.h"

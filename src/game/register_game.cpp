@@ -1,7 +1,7 @@
 #include "game/register_game.h"
 
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace game {
 

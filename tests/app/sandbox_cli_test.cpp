@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -525,6 +525,56 @@ TEST(SandboxProgram, ADisplayWithoutAServerEndsPlayAtOnce) {
   else unsetenv("DISPLAY");
   EXPECT_EQ(play.code, 1);
   EXPECT_NE(play.err.find("sandbox play: no window could be opened"), std::string::npos) << play.err;
+}
+
+TEST(SandboxProgram, TheFirstLevelOfTheDocsDoesWhatTheyTell) {
+  // docs/levels.md, "A first level": its command, and what it says the trace shows.
+  fs::path trace = scratch("first_level.jsonl");
+  auto r = sandbox({"run", "levels/first_level.json", "--script", "levels/scripts/first_level.script", "--trace",
+                    trace.string(), "--watch", "door#transform.rotation.1", "swing_door#transform.rotation.1",
+                    "auto_door/right#transform.rotation.1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto events = read_trace(trace);
+  // A watched heading at time t (the last value at or before it), as an angle in (-180, 180].
+  auto heading = [&](const std::string& object, double t) {
+    double v = std::nan("");
+    for (auto& e : events)
+      if (e["event"] == "watch" && e["object"] == object && e["t"].get<double>() <= t + 1e-4) v = e["value"].get<double>();
+    return v > 180 ? v - 360 : v;
+  };
+  std::vector<double> swings, clicks;
+  int shots_on_metal = 0, other_shots = 0, cursor_hidden_at = -1;
+  std::vector<std::string> emission;
+  for (auto& e : events) {
+    const std::string ev = e["event"];
+    if (ev == "cursor" && e["action"] == "hide" && cursor_hidden_at < 0) cursor_hidden_at = e["frame"];
+    if (ev == "shot") (e["hit"] == "walls/east" && e["tag"] == "metall" ? shots_on_metal : other_shots)++;
+    if (ev == "sound" && e["action"] == "at_point")
+      (e["clip"] == "door_swing" ? swings : clicks).push_back(e["t"].get<double>());
+    if (ev == "render" && e["object"] == "lever/handle" && e.value("change", "") == "texture") emission.push_back(e["value"]);
+  }
+  EXPECT_EQ(cursor_hidden_at, 1);
+  EXPECT_EQ(shots_on_metal, 13);  // the east wall's own tag, not its parent's "stone"
+  EXPECT_EQ(other_shots, 0);
+  EXPECT_EQ(swings, (std::vector<double>{1, 2.5, 4, 6, 7.5}));
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_NEAR(clicks[0], 9.5, 1e-4);
+  EXPECT_EQ(emission, (std::vector<std::string>{"_EmissionMap=lever_glow_off", "_EmissionMap=lever_glow_on"}));
+
+  // The door with limits 0..90 opens to 90 and closes to 0, where it stays.
+  EXPECT_NEAR(heading("door", 2.0), 90, 1.5);
+  EXPECT_NEAR(heading("door", 3.5), 0, 1.5);
+  EXPECT_NEAR(heading("door", 3.95), 0, 1.5);
+  // The door with limits -90..90 swings on through 0 to -90.
+  EXPECT_NEAR(heading("swing_door", 7.45), 90, 1.5);
+  EXPECT_NEAR(heading("swing_door", 8.1), 30, 10);
+  EXPECT_NEAR(heading("swing_door", 9.45), -90, 1.5);
+  EXPECT_NEAR(heading("swing_door", 13.5), -90, 1.5);
+  // The automatic door opens at start, the lever closes it, and opens it again.
+  EXPECT_NEAR(heading("auto_door/right", 9.45), 90, 1.5);
+  EXPECT_NEAR(heading("auto_door/right", 11.0), 0, 1.5);
+  EXPECT_NEAR(heading("auto_door/right", 11.45), 0, 1.5);
+  EXPECT_NEAR(heading("auto_door/right", 13.0), 90, 1.5);
 }
 
 }  // namespace

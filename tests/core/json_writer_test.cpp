@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/core/json_writer.h"
-#include "platform/runtime/trace.h"
+#include "platform/scene/trace.h"
 
 namespace {
 

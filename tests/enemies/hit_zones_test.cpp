@@ -7,6 +7,7 @@
 #include "enemies/rabbit_fixture.h"
 #include "platform/input/input.h"
 #include "platform/level/loader.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -154,9 +155,9 @@ TEST(BunnySpawn, OnePressSpawnsThreePerFixedStepOfItsFrame) {
     spawn_scene t(3);
     t.step();  // starts, and leaves the fixed-step clock at a whole step
     press_t press;
-    t.w.set_input_source(&press);
+    engine::world_driver::set_input_source(t.w, &press);
     t.w.frame(frame_dt);
-    t.w.set_input_source(nullptr);
+    engine::world_driver::set_input_source(t.w, nullptr);
     EXPECT_EQ(t.rabbits(), expected) << frame_dt;
     EXPECT_EQ(t.spawner->spawned, expected);
   }

@@ -11,6 +11,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_world.h"
 #include "support/test_world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(RabbitLevel, HuntScriptChasesStrikesBeheadsKillsAndClearsTheRabbits) {
   auto loaded = engine::load_level(t.w, "levels/example.json");
   ASSERT_TRUE(loaded.ok);
   engine::script_source script(engine::load_input_script("levels/scripts/rabbit_hunt.script"));
-  t.w.set_input_source(&script);
+  engine::world_driver::set_input_source(t.w, &script);
 
   // Chasing: after 3 s every placed rabbit has closed in on the player along the mesh.
   t.run(3.0f);
@@ -35,7 +36,7 @@ TEST(RabbitLevel, HuntScriptChasesStrikesBeheadsKillsAndClearsTheRabbits) {
     EXPECT_LT(distance(r->transform().position(), player->transform().position()), 12) << path;
   }
   t.run(49.0f);
-  t.w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(t.w, nullptr);
 
   std::map<std::string, std::set<std::string>> moments;  // rabbit -> actions
   for (auto& e : t.events("bunny")) moments[e["object"]].insert(e["action"]);

@@ -16,6 +16,7 @@
 #include "platform/flow/flow_components.h"
 #include "platform/flow/ui_button.h"
 #include "platform/level/loader.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(UiButton, AClickByPathRunsTheOnClickListThatFrame) {
       if (!path.empty()) in.click(std::exchange(path, ""));
     }
   } source;
-  t.w.set_input_source(&source);
+  engine::world_driver::set_input_source(t.w, &source);
   t.frames(1);
   EXPECT_EQ(ads.timesTriedToShowInterstitial, 0);
   source.path = "@Menu/play_button";
@@ -223,7 +224,7 @@ TEST(UiButton, AClickByPathRunsTheOnClickListThatFrame) {
   source.path = "@Menu/nothing_here";
   t.frames(1);
   EXPECT_TRUE(t.logged("click on \"@Menu/nothing_here\": no active, interactable ui_button"));
-  t.w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(t.w, nullptr);
 }
 
 TEST(UiButton, ANumberArgumentBeyondFloatRangeIsReportedAtTheClick) {

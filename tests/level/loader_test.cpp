@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/level/loader.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/register_media.h"
 #include "platform/runtime/world.h"

@@ -9,7 +9,7 @@
 #include "app/types_reference.h"
 #include "app/watch.h"
 #include "platform/level/loader.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace {

@@ -358,3 +358,34 @@ TEST(Nav, ExampleLevelWalkerReachesItsPoint) {
 }
 
 }  // namespace
+
+// A mesh is built once per input in a process (the same level loaded again takes it); the same
+// scene gives the same mesh, a changed one a new mesh, never the one built before.
+TEST(Nav, TheSameSceneGivesTheSameMeshAndAChangedOneANewMesh) {
+  auto outline = [](const engine::nav_world& n) {
+    std::vector<float> edges;
+    n.for_each_outline_edge([&](vec3 a, vec3 b) { edges.insert(edges.end(), {a.x, a.y, a.z, b.x, b.y, b.z}); });
+    return edges;
+  };
+  auto scene = [](nav_scene& t, float wall_x) {
+    t.floor();
+    t.box("wall", {wall_x, 1, 0}, {8, 2, 0.5f});
+    EXPECT_TRUE(t.w.nav().build_now());
+  };
+  nav_scene a, b, c;
+  scene(a, 1.25f);
+  scene(b, 1.25f);
+  scene(c, 1.5f);
+  const auto first = outline(a.w.nav());
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(outline(b.w.nav()), first);
+  EXPECT_NE(outline(c.w.nav()), first);
+  // The same world with its wall moved builds anew, and moved back it is as it was.
+  a.w.find("wall")->transform().set_position({1.5f, 1, 0});
+  ASSERT_TRUE(a.w.nav().build_now());
+  EXPECT_EQ(outline(a.w.nav()), outline(c.w.nav()));
+  a.w.find("wall")->transform().set_position({1.25f, 1, 0});
+  ASSERT_TRUE(a.w.nav().build_now());
+  EXPECT_EQ(outline(a.w.nav()), first);
+  EXPECT_EQ(a.w.nav().build_count(), 3);
+}

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/particle_system.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
@@ -421,7 +421,7 @@ TEST(Physics, FourWheelCarDrivesAndSteers) {
   make_floor(t.w);
   auto car = make_car(t.w);
   car.wheels[0]->configure_vehicle_substeps(2500, 20, 20);
-  EXPECT_EQ(car.wheels[3]->substeps_below_, 20);
+  EXPECT_EQ(car.wheels[3]->substeps_below(), 20);
   t.frames(50, step);  // settle on the suspension
   float rest_y = car.body->transform().position().y;
   EXPECT_GT(rest_y, 0.3f);

@@ -14,6 +14,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/physics_world.h"
 #include "support/test_world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace player_testing {
 
@@ -47,7 +48,7 @@ struct player_rig {
 
   /// `position` is the player's start; `build` may adjust the controller before it starts.
   explicit player_rig(engine::vec3 position = {0, 1, 0}) {
-    t.w.set_input_source(&input);
+    engine::world_driver::set_input_source(t.w, &input);
     auto& p = t.w.create_object("Vandrel_FPS_prefab");
     player = &p;
     p.transform().set_position(position);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime_fixture.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST(Loop, KeyEdgesAreSeenByEveryFixedStepOfTheFrame) {
   fixture f;
   scripted_keys keys;
   keys.frames = {{engine::key::W}, {engine::key::W}, {}};
-  f.w.set_input_source(&keys);
+  engine::world_driver::set_input_source(f.w, &keys);
   auto& p = f.w.create_object("a").add_component<probe>();
   std::vector<std::string> seen;
   auto look = [&](const char* where) {

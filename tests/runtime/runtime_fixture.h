@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace runtime_test {

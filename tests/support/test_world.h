@@ -8,7 +8,7 @@
 
 #include "game/register_game.h"
 #include "platform/level/platform_components.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace testing_support {

@@ -10,6 +10,7 @@
 #include "platform/media/renderers.h"
 #include "platform/level/loader.h"
 #include "support/test_world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ TEST(VehicleLevel, TourScriptDrivesBothVehiclesAndFiresEveryWeapon) {
   auto loaded = engine::load_level(t.w, "levels/example.json");
   ASSERT_TRUE(loaded.ok);
   engine::script_source script(engine::load_input_script("levels/scripts/vehicle_tour.script"));
-  t.w.set_input_source(&script);
+  engine::world_driver::set_input_source(t.w, &script);
   auto* quad = t.w.find("quad")->get_component<game::quad_controll>();
   auto* tank = t.w.find("eight_wheeler")->get_component<game::controll_8x8>();
   ASSERT_TRUE(quad && tank);
   const engine::vec3 tank_start = tank->transform().position();
   t.run(24.0f);
-  t.w.set_input_source(nullptr);
+  engine::world_driver::set_input_source(t.w, nullptr);
 
   std::vector<std::string> seats;  // boardings and leavings, in order
   std::set<std::string> contacts, fired, reloaded;

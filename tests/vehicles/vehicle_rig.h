@@ -21,6 +21,7 @@
 #include "platform/physics/wheel_collider.h"
 #include "player/player_rig.h"
 #include "support/test_world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace vehicle_testing {
 
@@ -44,7 +45,7 @@ struct vehicle_rig {
   game::targets_for_bunny* registry = nullptr;
 
   vehicle_rig() {
-    w.set_input_source(&input);
+    engine::world_driver::set_input_source(w, &input);
     auto& floor = w.create_object("floor");
     floor.set_tag("dirt");
     floor.transform().set_position({0, -0.5f, 0});

@@ -7,7 +7,7 @@
 #include "game/player/weapon_roster.h"
 #include "game/weapons/firearms/firearm_models.h"
 #include "platform/level/loader.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "support/test_world.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/input/script_source.h"
 #include "platform/level/loader.h"
 #include "support/test_world.h"
+#include "platform/runtime/world_driver.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ struct range_run {
     auto loaded = engine::load_level(t.w, "levels/range.json");
     EXPECT_TRUE(loaded.ok);
     engine::script_source input(engine::load_input_script(script));
-    t.w.set_input_source(&input);
+    engine::world_driver::set_input_source(t.w, &input);
     t.run(seconds);
-    t.w.set_input_source(nullptr);
+    engine::world_driver::set_input_source(t.w, nullptr);
   }
 };
 

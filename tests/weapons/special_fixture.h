@@ -10,6 +10,7 @@
 #include "game/world/physics_api.h"
 #include "platform/media/animator.h"
 #include "world/world_fixture.h"
+#include "platform/runtime/world_driver.h"
 
 namespace special_testing {
 
@@ -47,7 +48,7 @@ struct rig {
 
   rig() {
     controller.set_enabled(false);  // its flags are the test's to set
-    w.set_input_source(&input);
+    engine::world_driver::set_input_source(w, &input);
   }
 
   /// The weapon component T on a new carried object, wired to the rig's player, animator and camera.

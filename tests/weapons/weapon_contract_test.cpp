@@ -7,7 +7,7 @@
 
 #include "game/subsystem_calls.h"
 #include "platform/level/loader.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace {

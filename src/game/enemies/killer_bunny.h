@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"

@@ -6,7 +6,7 @@
 #include "game/enemies/killer_bunny.h"
 #include "game/enemies/targets_for_bunny.h"
 #include "game/register_game.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
 

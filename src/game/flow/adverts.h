@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/flow/operations.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/scene/component.h"
 
 namespace game {

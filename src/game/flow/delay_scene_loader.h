@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/flow/operations.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/component.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // Loading screen for the level named by the persistent setting "LevelName" (default "GameScene"):
 // after 0.3 s it starts the asynchronous load and shows its real progress on the bar.
 #include "platform/media/renderers.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/component.h"
 
 namespace game {

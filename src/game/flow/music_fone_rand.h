@@ -7,7 +7,7 @@
 
 #include "platform/flow/operations.h"
 #include "platform/media/audio_source.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 

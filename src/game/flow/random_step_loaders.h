@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/media/renderers.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/component.h"
 
 namespace game {

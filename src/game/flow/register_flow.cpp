@@ -5,7 +5,7 @@
 #include "game/flow/open_url.h"
 #include "game/flow/random_step_loaders.h"
 #include "game/register_game.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace game {
 

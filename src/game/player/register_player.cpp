@@ -8,7 +8,7 @@
 #include "game/player/vandrel_fps_controller.h"
 #include "game/player/weapon_roster.h"
 #include "game/register_game.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"

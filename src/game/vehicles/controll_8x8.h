@@ -9,7 +9,7 @@
 #include "game/subsystem_calls.h"
 #include "game/vehicles/drive_model.h"
 #include "platform/core/math.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "game/vehicles/controll_8x8.h"
 #include "game/vehicles/rocket_script.h"
 #include "game/world/shoot_handle.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"
 #include "platform/physics/physics_world.h"

@@ -5,7 +5,7 @@
 #include "game/vehicles/quad_controll.h"
 #include "game/vehicles/rocket_script.h"
 #include "game/vehicles/seat_block.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"

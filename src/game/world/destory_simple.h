@@ -3,7 +3,7 @@
 // drops its pieces and its intact object goes. Flames set it burning (the `firee` chain).
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"

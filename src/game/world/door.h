@@ -2,7 +2,7 @@
 // Doors and their fittings: a single hinged door swung by the player, a double door on two hinge
 // motors with a ramping motor sound, and the lever that drives such a double door.
 #include "game/subsystem_calls.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"

@@ -2,7 +2,7 @@
 // Fuel cans (tag "petrol"): set off, they spray fire balls and bang. The fire balls do the burning.
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"

@@ -13,7 +13,7 @@
 #include "game/world/test_shooter.h"
 #include "game/world/timer_destroy.h"
 #include "platform/input/input.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/particle_system.h"
 

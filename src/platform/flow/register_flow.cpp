@@ -1,10 +1,13 @@
 #include "platform/flow/flow_components.h"
+#include "platform/flow/flow_services.h"
 #include "platform/flow/ui_button.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace engine {
-/// Component types of the flow layer.
+/// Component types of the flow layer, and its world module: every world made with the registry
+/// gets its scene manager, settings and platform services.
 void register_flow_components(component_registry& reg) {
+  reg.add_world_module<flow_services>();
   register_ui_button(reg);
   reg.add<settings_writer>("settings_writer");
   reg.add<advert_stand_in>("advert_stand_in")

@@ -2,7 +2,7 @@
 
 #include "platform/flow/flow_services.h"
 #include "platform/flow/operations.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 namespace engine {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/level/loader.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/runtime/world.h"
 
 namespace engine::level_detail {

@@ -1,6 +1,6 @@
 #include "platform/media/animator.h"
 
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ void animator::set_value(std::string_view name, parameter::kind_t kind, T parame
   if (!fresh && p.*value_of == value) return;
   p.*value_of = value;
   ++changes_;
-  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
+  services().trace().emit("anim", &object(), {{"parameter", name}, {"value", value}});
 }
 
 void animator::set_integer(std::string_view name, int value) { set_value(name, parameter::integer, &parameter::i, value); }
@@ -35,7 +35,7 @@ void animator::set_bool(std::string_view name, bool value) { set_value(name, par
 void animator::set_trigger(std::string_view name) {
   slot(name, parameter::flag).b = true;
   ++changes_;
-  world().trace().emit("anim", &object(), {{"parameter", name}, {"value", "trigger"}});
+  services().trace().emit("anim", &object(), {{"parameter", name}, {"value", "trigger"}});
 }
 
 int animator::get_integer(std::string_view name) const {

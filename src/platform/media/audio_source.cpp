@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
 namespace {
-double now(const world& w) { return w.time().frame_time(); }
+double now(const world_services& w) { return w.time().frame_time(); }
 }  // namespace
 
 void audio_source::set_volume(float v) { volume_ = std::isfinite(v) ? mathf::clamp01(v) : 0.0f; }
@@ -23,7 +23,7 @@ void audio_source::set_pitch(float p) {
 bool audio_source::finished() const {
   if (!playing_ || loop) return false;
   float len = clip ? clip->length : 0;
-  float pos = position_at(now(world()));
+  float pos = position_at(now(services()));
   return pitch_ >= 0 ? pos >= len : pos <= 0;
 }
 
@@ -37,8 +37,8 @@ void audio_source::settle() {
 
 void audio_source::rebase() {
   if (!playing_) return;
-  start_position_ = position_at(now(world()));
-  start_time_ = now(world());
+  start_position_ = position_at(now(services()));
+  start_time_ = now(services());
 }
 
 float audio_source::position_at(double t) const {
@@ -64,10 +64,10 @@ void audio_source::play() {
   if (pitch_ < 0 && start_position_ <= 0) start_position_ = len;
   if (!loop && pitch_ >= 0 && start_position_ >= len) start_position_ = 0;
   playing_ = true;
-  start_time_ = now(world());
+  start_time_ = now(services());
   // The clip name is copied into the details: build them only for a listening trace.
-  if (!world().trace().enabled()) return;
-  world().trace().emit("sound", &object(), {{"action", "play"},
+  if (!services().trace().enabled()) return;
+  services().trace().emit("sound", &object(), {{"action", "play"},
                                             {"clip", clip ? clip->name : std::string()},
                                             {"position", transform().position()},
                                             {"volume", volume()},
@@ -82,35 +82,35 @@ void audio_source::halt(const char* reason) {
   bool was = is_playing();
   playing_ = false;
   start_position_ = 0;
-  if (!was || !world().trace().enabled()) return;
+  if (!was || !services().trace().enabled()) return;
   const std::string name = clip ? clip->name : std::string();
-  if (reason) world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}, {"reason", reason}});
-  else world().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}});
+  if (reason) services().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}, {"reason", reason}});
+  else services().trace().emit("sound", &object(), {{"action", "stop"}, {"clip", name}});
 }
 
 void audio_source::pause() {
   settle();
   if (!playing_) return;
-  start_position_ = position_at(now(world()));
+  start_position_ = position_at(now(services()));
   playing_ = false;
 }
 
 bool audio_source::is_playing() const { return playing_ && !finished(); }
 
-float audio_source::time() const { return finished() ? 0.0f : std::max(0.0f, position_at(now(world()))); }
+float audio_source::time() const { return finished() ? 0.0f : std::max(0.0f, position_at(now(services()))); }
 
 void audio_source::set_time(float seconds) {
   if (!std::isfinite(seconds)) return;
   settle();
   float len = clip ? clip->length : 0;
   start_position_ = mathf::clamp(seconds, 0.0f, len);
-  start_time_ = now(world());
+  start_time_ = now(services());
   position_set_ = true;
 }
 
 void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {
-  if (!is_active_and_enabled() || !c || !world().trace().enabled()) return;
-  world().trace().emit("sound", &object(), {{"action", "one_shot"},
+  if (!is_active_and_enabled() || !c || !services().trace().enabled()) return;
+  services().trace().emit("sound", &object(), {{"action", "one_shot"},
                                             {"clip", c->name},
                                             {"position", transform().position()},
                                             {"volume", volume() * volume_scale}});
@@ -126,7 +126,7 @@ void audio_source::on_disable() {
   halt(destroy_pending() || object().destroy_pending() ? "destroyed" : "disabled");
 }
 
-void audio_source::play_clip_at_point(engine::world& w, const audio_clip& c, vec3 position, float volume) {
+void audio_source::play_clip_at_point(world_services& w, const audio_clip& c, vec3 position, float volume) {
   if (!c || !w.trace().enabled()) return;
   w.trace().emit("sound", std::string_view{}, {{"action", "at_point"}, {"clip", c->name}, {"position", position}, {"volume", volume}});
 }

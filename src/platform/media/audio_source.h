@@ -8,6 +8,7 @@
 namespace engine {
 
 class component_registry;
+class world_services;
 void register_media_components(component_registry& reg);
 
 class audio_source : public component {
@@ -43,7 +44,7 @@ class audio_source : public component {
   void on_disable() override;
 
   /// One-shot clip at a world point, as the engine's play-at-point helper.
-  static void play_clip_at_point(engine::world& w, const audio_clip& c, vec3 position, float volume = 1);
+  static void play_clip_at_point(world_services& w, const audio_clip& c, vec3 position, float volume = 1);
 
  private:
   friend void register_media_components(component_registry&);

@@ -1,29 +1,28 @@
 #include "platform/media/particle_system.h"
 
-#include "platform/physics/physics_world.h"
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
 void particle_system::play() {
   if (!object().active_in_hierarchy()) return;
   playing_ = true;
-  started_ = world().time().frame_time();
+  started_ = services().time().frame_time();
   burst_pending_ = burst_count > 0;
-  rng_.reseed(sequence() * 0x9e3779b97f4a7c15ull + world().time().frame_count());
-  world().physics().track(*this);  // the physics step emits and moves the particles
-  world().trace().emit("particles", &object(), {{"action", "play"}, {"position", transform().position()}});
+  rng_.reseed(sequence() * 0x9e3779b97f4a7c15ull + services().time().frame_count());
+  if (auto* sim = services().service<particle_simulation>()) sim->track(*this);  // it emits and moves the particles
+  services().trace().emit("particles", &object(), {{"action", "play"}, {"position", transform().position()}});
 }
 
 void particle_system::stop() {
   if (!playing_) return;
   playing_ = false;
-  world().trace().emit("particles", &object(), {{"action", "stop"}});
+  services().trace().emit("particles", &object(), {{"action", "stop"}});
 }
 
 bool particle_system::is_playing() const {
   if (!playing_ || !object().active_in_hierarchy()) return false;
-  return looping || world().time().frame_time() - started_ < duration;
+  return looping || services().time().frame_time() - started_ < duration;
 }
 
 void particle_system::on_enable() {

@@ -21,6 +21,19 @@ struct particle_collision_event {
   vec3 velocity;      // particle velocity at the hit
 };
 
+class particle_system;
+
+/// What advances playing particle systems: the physics world, which collides them with its
+/// colliders. particle_system::play hands the system over to the world's particle_simulation service.
+class particle_simulation {
+ public:
+  /// Advances the particles of `ps` every fixed step until it stops and its particles are gone.
+  virtual void track(particle_system& ps) = 0;
+
+ protected:
+  ~particle_simulation() = default;
+};
+
 class particle_system : public component {
  public:
   float duration = 1;  // seconds of one cycle

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
@@ -18,8 +18,8 @@ void mesh_renderer::awake() {
   }
 }
 
-void mesh_renderer::on_enable() { world().trace().emit("render", &object(), {{"enabled", true}}); }
-void mesh_renderer::on_disable() { world().trace().emit("render", &object(), {{"enabled", false}}); }
+void mesh_renderer::on_enable() { services().trace().emit("render", &object(), {{"enabled", true}}); }
+void mesh_renderer::on_disable() { services().trace().emit("render", &object(), {{"enabled", false}}); }
 
 void mesh_renderer::ensure(std::size_t index) {
   if (!built_) awake();
@@ -32,21 +32,21 @@ engine::material& mesh_renderer::material() {
 }
 
 void mesh_renderer::changed(const char* what, std::size_t index, const std::string& detail) {
-  if (!world().trace().enabled()) return;
-  world().trace().emit("render", &object(), {{"change", what}, {"material", static_cast<int>(index)}, {"value", detail}});
+  if (!services().trace().enabled()) return;
+  services().trace().emit("render", &object(), {{"change", what}, {"material", static_cast<int>(index)}, {"value", detail}});
 }
 
 void mesh_renderer::set_main_texture(std::size_t index, texture t) {
   ensure(index);
   materials_[index].main_texture = t;
-  if (world().trace().enabled()) changed("main_texture", index, t ? t->name : "");
+  if (services().trace().enabled()) changed("main_texture", index, t ? t->name : "");
 }
 
 void mesh_renderer::set_texture(std::size_t index, const std::string& slot, texture t) {
   ensure(index);
   materials_[index].textures[slot] = t;
   // The detail string is built only for a listening trace: levers set textures from the shot pass.
-  if (world().trace().enabled()) changed("texture", index, slot + "=" + (t ? t->name : ""));
+  if (services().trace().enabled()) changed("texture", index, slot + "=" + (t ? t->name : ""));
 }
 
 void mesh_renderer::enable_keyword(std::size_t index, const std::string& keyword) {
@@ -62,7 +62,7 @@ void mesh_renderer::disable_keyword(std::size_t index, const std::string& keywor
 void text_mesh::set_text(std::string t) {
   if (t == text_) return;
   text_ = std::move(t);
-  world().trace().emit("text", &object(), {{"text", text_}});
+  services().trace().emit("text", &object(), {{"text", text_}});
 }
 
 void ui_image::set_fill_amount(float f) {
@@ -70,7 +70,7 @@ void ui_image::set_fill_amount(float f) {
   f = mathf::clamp01(f);
   if (f == fill_) return;
   fill_ = f;
-  world().trace().emit("fill", &object(), {{"fill_amount", f}});
+  services().trace().emit("fill", &object(), {{"fill_amount", f}});
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 
 #include "platform/scene/transform.h"
 
@@ -328,8 +330,8 @@ bool polygons(recast_run& r, rcCompactHeightfield& chf, poly_meshes& out) {
   return true;
 }
 
-/// The Detour mesh of the polygons, one flag (walkable) on each; null on a failure.
-dtNavMesh* detour_mesh(recast_run& r, const nav_settings& s, rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh) {
+/// The Detour mesh data of the polygons, one flag (walkable) on each; empty on a failure.
+std::string detour_data(recast_run& r, const nav_settings& s, rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh) {
   for (int i = 0; i < pmesh.npolys; ++i) pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
   dtNavMeshCreateParams p{};
@@ -356,18 +358,87 @@ dtNavMesh* detour_mesh(recast_run& r, const nav_settings& s, rcPolyMesh& pmesh, 
 
   unsigned char* data = nullptr;
   int size = 0;
-  if (!dtCreateNavMeshData(&p, &data, &size)) return r.fail("the Detour mesh data"), nullptr;
-  dtNavMesh* nav = dtAllocNavMesh();
+  if (!dtCreateNavMeshData(&p, &data, &size)) return r.fail("the Detour mesh data"), std::string();
+  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  dtFree(data);
+  return out;
+}
+
+/// A Detour mesh of its own copy of `data`; null (with `error`) on a failure.
+dtNavMesh* mesh_of(const std::string& data, std::string& error) {
+  auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+  dtNavMesh* nav = copy ? dtAllocNavMesh() : nullptr;
   if (!nav) {
-    dtFree(data);
-    return r.fail("allocating the Detour mesh"), nullptr;
+    dtFree(copy);
+    error = "nav mesh build failed at allocating the Detour mesh";
+    return nullptr;
   }
-  if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
+  std::memcpy(copy, data.data(), data.size());
+  if (dtStatusFailed(nav->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+    dtFree(copy);
     dtFreeNavMesh(nav);
-    return r.fail("initialising the Detour mesh"), nullptr;
+    error = "nav mesh build failed at initialising the Detour mesh";
+    return nullptr;
   }
   return nav;
+}
+
+/// Everything a build's result depends on, as bytes: the geometry and the settings. Equal inputs
+/// build equal meshes, so a scene loaded again (the same level in a later run, a level that
+/// includes another's static geometry unchanged) takes the mesh built before.
+std::string build_input(const geometry& g, const nav_settings& s) {
+  std::string key;
+  auto put = [&key](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+  auto put_size = [&put](std::size_t n) { put(&n, sizeof n); };
+  put(&s, sizeof s);
+  put_size(g.verts.size());
+  put(g.verts.data(), g.verts.size() * sizeof(float));
+  put_size(g.tris.size());
+  put(g.tris.data(), g.tris.size() * sizeof(int));
+  put_size(g.walkable.size());
+  put(g.walkable.data(), g.walkable.size());
+  put_size(g.volumes.size());
+  for (auto& v : g.volumes) {
+    put_size(v.verts.size());
+    put(v.verts.data(), v.verts.size() * sizeof(float));
+    put(&v.ymin, sizeof v.ymin);
+    put(&v.ymax, sizeof v.ymax);
+  }
+  return key;
+}
+
+/// The last few meshes built in this process, most recent first: input, Detour data and note.
+class built_meshes {
+ public:
+  bool find(const std::string& input, std::string& data, std::string& note) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->input == input) {
+        entries_.splice(entries_.begin(), entries_, it);
+        data = it->data;
+        note = it->note;
+        return true;
+      }
+    return false;
+  }
+  void add(std::string input, std::string data, std::string note) {
+    std::lock_guard lock(mutex_);
+    entries_.push_front({std::move(input), std::move(data), std::move(note)});
+    if (entries_.size() > kept) entries_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kept = 8;
+  struct entry {
+    std::string input, data, note;
+  };
+  std::mutex mutex_;
+  std::list<entry> entries_;
+};
+
+built_meshes& built() {
+  static built_meshes b;
+  return b;
 }
 
 }  // namespace
@@ -380,6 +451,8 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
     error = e;
     return nullptr;
   }
+  std::string input = build_input(g, s), data;
+  if (built().find(input, data, note)) return mesh_of(data, error);
   float bmin[3], bmax[3], cs = 0;
   if (!grid_for(g, s, bmin, bmax, cs, error, note)) return nullptr;
   const rcConfig cfg = config_for(s, cs, bmin, bmax);
@@ -391,7 +464,11 @@ dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& err
   poly_meshes meshes;
   if (!polygons(r, *chf, meshes) || !meshes.poly) return nullptr;
   chf.reset();
-  return detour_mesh(r, s, *meshes.poly, *meshes.detail);
+  data = detour_data(r, s, *meshes.poly, *meshes.detail);
+  if (data.empty()) return nullptr;
+  dtNavMesh* nav = mesh_of(data, error);
+  if (nav) built().add(std::move(input), std::move(data), note);
+  return nav;
 }
 
 }  // namespace engine::nav_detail

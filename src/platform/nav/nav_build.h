@@ -12,7 +12,7 @@ struct dtObstacleAvoidanceParams;
 
 namespace engine {
 
-class world;
+class world_services;
 class transform;
 
 namespace nav_detail {
@@ -46,7 +46,7 @@ struct geometry {
 };
 
 /// Static walkable geometry of the scene's active objects.
-geometry gather(world& w);
+geometry gather(world_services& w);
 
 /// Checks the settings; an empty string when they can be built with, else what is wrong.
 std::string check_settings(const nav_settings& s);
@@ -56,7 +56,9 @@ std::string check_settings(const nav_settings& s);
 inline constexpr int max_grid_side = 8192;
 
 /// Builds a single-tile Detour mesh; nullptr when the geometry gives no walkable polygon or the
-/// build fails (`error` says why; empty when there simply was nothing to walk on).
+/// build fails (`error` says why; empty when there simply was nothing to walk on). The last few
+/// meshes built in the process are kept with their whole input (geometry and settings): an input
+/// met again, byte for byte, takes a copy of its mesh instead of a new build.
 dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note);
 
 /// The crowd's avoidance configuration `type` (0 = the most important agents).

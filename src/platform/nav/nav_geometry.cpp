@@ -7,7 +7,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine::nav_detail {
 
@@ -151,7 +151,7 @@ void gather_object(geometry& g, const game_object& o) {
 
 }  // namespace
 
-geometry gather(world& w) {
+geometry gather(world_services& w) {
   geometry g;
   for (auto* r : w.roots()) gather_object(g, *r);
   return g;

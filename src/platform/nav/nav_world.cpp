@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -60,6 +61,8 @@ struct nav_world::impl {
   dtQueryFilter filter;
   bool built = false;
   int polygons = 0;
+  double build_seconds = 0;
+  int builds = 0;
   vec3 bmin{}, bmax{};
   std::vector<nav_mesh_agent*> agents;  // registration order, swap-removed
 
@@ -152,7 +155,7 @@ struct nav_world::impl {
 
 // ---- nav_world ----------------------------------------------------------------------------------
 
-nav_world::nav_world(world& w) : world_(w), impl_(std::make_unique<impl>()) {}
+nav_world::nav_world(world_services& w) : world_(w), impl_(std::make_unique<impl>()) {}
 
 nav_world::~nav_world() {
   for (auto* a : impl_->agents) {
@@ -166,6 +169,8 @@ bool nav_world::built() const { return impl_->built; }
 bool nav_world::has_mesh() const { return impl_->mesh != nullptr; }
 int nav_world::polygon_count() const { return impl_->polygons; }
 std::size_t nav_world::agent_count() const { return impl_->agents.size(); }
+double nav_world::build_seconds() const { return impl_->build_seconds; }
+int nav_world::build_count() const { return impl_->builds; }
 
 void nav_world::for_each_outline_edge(const std::function<void(vec3 a, vec3 b)>& edge) const {
   const dtNavMesh* m = impl_->mesh;
@@ -200,6 +205,7 @@ void nav_world::scene_cleared() {
 
 bool nav_world::build_now() {
   auto& m = *impl_;
+  const auto started = std::chrono::steady_clock::now();
   for (auto* a : m.agents) a->crowd_index_ = -1;
   m.drop();
   m.built = true;
@@ -234,6 +240,8 @@ bool nav_world::build_now() {
       m.drop();
     }
   }
+  m.build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ++m.builds;
   world_.trace().emit("nav", "", {{"state", "built"}, {"polygons", m.polygons}, {"triangles", static_cast<int>(g.triangle_count())}});
   // Everyone enabled before the build joins now; off-mesh agents report.
   for (auto* a : std::vector<nav_mesh_agent*>(m.agents)) warp(*a, a->transform().position() - vec3{0, finite_or(a->base_offset, 0), 0});
@@ -471,7 +479,7 @@ nav_mesh_agent::~nav_mesh_agent() {
   if (service_) service_->remove_agent(*this);
 }
 
-void nav_mesh_agent::on_enable() { world().nav().add_agent(*this); }
+void nav_mesh_agent::on_enable() { services().service<nav_world>()->add_agent(*this); }
 
 void nav_mesh_agent::on_disable() {
   if (service_) service_->remove_agent(*this);
@@ -521,7 +529,7 @@ bool nav_mesh_agent::warp(vec3 position) {
 
 void nav_walk_to::start() {
   if (auto* a = get_component<nav_mesh_agent>()) a->set_destination(point);
-  else world().log(log_level::warning, "nav_walk_to: no nav_mesh_agent on this object", &object());
+  else services().log(log_level::warning, "nav_walk_to: no nav_mesh_agent on this object", &object());
 }
 
 }  // namespace engine

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ class nav_mesh_agent;
 
 class nav_world : public world_module {
  public:
-  explicit nav_world(world& w);
+  explicit nav_world(world_services& w);
   ~nav_world() override;
 
   /// Moves the agents (after the frame's update).
@@ -47,6 +47,10 @@ class nav_world : public world_module {
   bool nearest_point(vec3 p, vec3 half_extents, vec3& out) const;
   /// Enabled agents known to the service (on the mesh or not).
   std::size_t agent_count() const;
+  /// Wall time spent building meshes in this world so far (gathering, Recast, Detour, crowd), in
+  /// seconds, and the number of builds: the load figures of the benchmarks and the main job.
+  double build_seconds() const;
+  int build_count() const;
 
   // --- used by nav_mesh_agent -------------------------------------------------------------------
   void add_agent(nav_mesh_agent& a);
@@ -60,7 +64,7 @@ class nav_world : public world_module {
 
  private:
   struct impl;
-  world& world_;
+  world_services& world_;
   std::unique_ptr<impl> impl_;
 };
 

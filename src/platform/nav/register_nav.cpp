@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/nav/nav_mesh_agent.h"
 
 namespace engine {

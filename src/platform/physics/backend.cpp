@@ -196,7 +196,7 @@ void contact_dispatcher::removeOverlappingPairsContainingProxy(btBroadphaseProxy
 
 // ---- the backend ------------------------------------------------------------------------------------
 
-backend::backend(world& world_) : w(world_) {
+backend::backend(world_services& world_) : w(world_) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<contact_dispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();

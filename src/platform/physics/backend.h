@@ -209,10 +209,10 @@ class contact_dispatcher : public btCollisionDispatcher, public btOverlappingPai
 
 class backend {
  public:
-  explicit backend(world& w);
+  explicit backend(world_services& w);
   ~backend();
 
-  world& w;
+  world_services& w;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<contact_dispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;

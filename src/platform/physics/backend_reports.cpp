@@ -187,7 +187,7 @@ bool may_call(const receiver& r) {
 }
 
 template <class F>
-void call(world& w, const receiver& r, const char* hook, F&& f) {
+void call(world_services& w, const receiver& r, const char* hook, F&& f) {
   if (!may_call(r)) return;
   try {
     f();

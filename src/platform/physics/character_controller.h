@@ -28,6 +28,9 @@ class character_controller : public collider {
 
   collider_kind kind() const override { return collider_kind::character; }
 
+ private:
+  // Written by the simulation's moves.
+  friend class physics_detail::backend;
   bool grounded_ = false;
   float fall_speed_ = 0;  // downward speed accumulated by simple_move
   vec3 last_velocity_{};

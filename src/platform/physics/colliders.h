@@ -21,6 +21,7 @@ namespace engine {
 class rigidbody;
 
 namespace physics_detail {
+class backend;
 struct collider_slot;
 }
 
@@ -55,7 +56,9 @@ class collider : public component {
   void on_enable() override;
   void on_disable() override;
 
-  physics_detail::collider_slot* slot_ = nullptr;  // physics layer only
+ private:
+  friend class physics_detail::backend;
+  physics_detail::collider_slot* slot_ = nullptr;  // the simulation's record of this collider
 };
 
 class box_collider : public collider {

@@ -9,7 +9,7 @@ using physics_detail::bt;
 using physics_detail::from_bt;
 
 namespace {
-physics_detail::backend& backend_of(const component& c) { return c.world().physics().backend(); }
+physics_detail::backend& backend_of(const component& c) { return physics_detail::backend_of(*c.services().service<physics_world>()); }
 }  // namespace
 
 // ---- rigidbody -------------------------------------------------------------------------------------
@@ -68,10 +68,10 @@ struct blast_push {
 /// A push given to `rb`, for the trace. A steady one (the same vector in the same continuous mode
 /// at the next fixed step, as a vehicle's lift) is told once, when it starts.
 void report_push(rigidbody& rb, vec3 f, force_mode mode, vec3 point, const blast_push* blast = nullptr) {
-  auto& tr = rb.world().trace();
+  auto& tr = rb.services().trace();
   if (!tr.enabled() || f.sqr_magnitude() == 0) return;
   if (mode == force_mode::force || mode == force_mode::acceleration) {
-    const std::uint64_t step = rb.world().physics().step_count();
+    const std::uint64_t step = rb.services().service<physics_world>()->step_count();
     const bool steady = mode == rb.traced_push_mode_ && f == rb.traced_push_ && rb.traced_push_step_ + 1 == step;
     rb.traced_push_ = f;
     rb.traced_push_mode_ = mode;
@@ -244,8 +244,8 @@ void wheel_collider::on_disable() {
 
 bool character_controller::simple_move(vec3 v) {
   if (!is_active_and_enabled() || !v.is_finite()) return grounded_;
-  float dt = world().time().delta_time();
-  float g = -world().settings().gravity.y;
+  float dt = services().time().delta_time();
+  float g = -services().settings().gravity.y;
   if (!std::isfinite(g)) g = 9.81f;
   if (grounded_) fall_speed_ = 0;
   fall_speed_ += g * dt;

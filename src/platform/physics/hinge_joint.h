@@ -10,6 +10,7 @@ namespace engine {
 class rigidbody;
 
 namespace physics_detail {
+class backend;
 struct joint_slot;
 }
 
@@ -45,7 +46,10 @@ class hinge_joint : public component {
   void on_disable() override;
 
   joint_motor motor_;  // registered as the "motor" field
-  physics_detail::joint_slot* slot_ = nullptr;  // physics layer only
+
+ private:
+  friend class physics_detail::backend;
+  physics_detail::joint_slot* slot_ = nullptr;  // the simulation's record of this joint
 };
 
 }  // namespace engine

@@ -4,8 +4,10 @@
 
 namespace engine {
 
-physics_world::physics_world(world& w) : world_(w), backend_(std::make_unique<physics_detail::backend>(w)) {}
+physics_world::physics_world(world_services& w) : world_(w), backend_(std::make_unique<physics_detail::backend>(w)) {}
 physics_world::~physics_world() = default;
+
+physics_detail::backend& physics_detail::backend_of(physics_world& p) { return *p.backend_; }
 
 bool physics_world::raycast(vec3 origin, vec3 direction, float max_distance, layer_filter filter, raycast_hit& hit) {
   return backend_->raycast(origin, direction, max_distance, filter, hit);

@@ -10,17 +10,22 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/runtime/world.h"
+#include "platform/media/particle_system.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
 class collider;
 class rigidbody;
-class particle_system;
+
+class physics_world;
 
 namespace physics_detail {
 class backend;
+/// The simulation behind a physics world's components: for the physics layer's own sources (and
+/// the benchmarks that compare it with bare Bullet).
+backend& backend_of(physics_world& p);
 }
 
 /// Which layers a query may hit. Each call site says how its mask is meant:
@@ -49,9 +54,9 @@ struct raycast_hit {
 
 inline constexpr float infinite_distance = std::numeric_limits<float>::infinity();
 
-class physics_world : public world_module {
+class physics_world final : public world_module, public particle_simulation {
  public:
-  explicit physics_world(world& w);
+  explicit physics_world(world_services& w);
   ~physics_world() override;
 
   /// Nearest hit of a ray from `origin` along `direction` (any non-zero length; normalised here)
@@ -69,7 +74,7 @@ class physics_world : public world_module {
   void sync();
 
   /// Lets the simulation advance the particles of `ps` (particle_system::play calls it).
-  void track(particle_system& ps);
+  void track(particle_system& ps) override;
 
   /// Number of simulated steps so far (for tests and traces).
   std::uint64_t step_count() const { return steps_; }
@@ -80,12 +85,11 @@ class physics_world : public world_module {
   void scene_cleared() override;
   void scene_loaded() override;
 
-  engine::world& owner() const { return world_; }
-  /// The simulation behind the components; used only by the physics layer's own sources.
-  physics_detail::backend& backend() { return *backend_; }
+  world_services& owner() const { return world_; }
 
  private:
-  world& world_;
+  friend physics_detail::backend& physics_detail::backend_of(physics_world& p);
+  world_services& world_;
   std::unique_ptr<physics_detail::backend> backend_;
   std::uint64_t steps_ = 0;
 };

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/hinge_joint.h"

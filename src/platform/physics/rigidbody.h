@@ -9,6 +9,7 @@
 namespace engine {
 
 namespace physics_detail {
+class backend;
 struct body_slot;
 }
 
@@ -61,7 +62,6 @@ class rigidbody : public component {
   void on_disable() override;
 
   // --- state shared with the simulation (physics layer only) ---
-  physics_detail::body_slot* slot_ = nullptr;
   vec3 pending_velocity_{}, pending_angular_velocity_{};  // used while not simulated
   vec3 pending_force_{}, pending_torque_{};               // forces accumulated for the next step
   vec3 pending_acceleration_{}, pending_angular_acceleration_{};
@@ -72,6 +72,8 @@ class rigidbody : public component {
   std::uint64_t traced_push_step_ = 0;
 
  private:
+  friend class physics_detail::backend;
+  physics_detail::body_slot* slot_ = nullptr;  // the simulation's record of this body
   /// Adds `f` in `mode` unless the body cannot take it (kinematic, or `f` not finite).
   bool apply_force(vec3 f, force_mode mode);
 };

@@ -10,6 +10,8 @@ namespace engine {
 class rigidbody;
 
 namespace physics_detail {
+class backend;
+class vehicle_action;
 struct wheel_slot;
 }
 
@@ -35,16 +37,22 @@ class wheel_collider : public component {
   /// Sub-stepping of this wheel's vehicle: below `speed_threshold` (m/s) the wheels are simulated in
   /// `steps_below` sub-steps per physics step, above it in `steps_above`.
   void configure_vehicle_substeps(float speed_threshold, int steps_below, int steps_above);
+  /// Sub-steps per physics step of this wheel's vehicle below its speed threshold.
+  int substeps_below() const { return substeps_below_; }
   rigidbody* attached_rigidbody() const;
 
   void on_enable() override;
   void on_disable() override;
 
+ private:
+  // Written by the simulation (and by configure_vehicle_substeps on every wheel of the vehicle).
+  friend class physics_detail::backend;
+  friend class physics_detail::vehicle_action;
   float substep_threshold_ = 1000;
   int substeps_below_ = 1, substeps_above_ = 1;
   float rpm_ = 0;
   bool grounded_ = false;
-  physics_detail::wheel_slot* slot_ = nullptr;  // physics layer only
+  physics_detail::wheel_slot* slot_ = nullptr;  // the simulation's record of this wheel
 };
 
 }  // namespace engine

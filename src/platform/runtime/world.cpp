@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 
-#include "platform/flow/flow_services.h"
-#include "platform/level/registry.h"
 #include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/registry.h"
 
 namespace engine {
 
@@ -22,15 +22,27 @@ void erase_value(std::vector<game_object*>& v, game_object* o) {
 }
 }  // namespace
 
-world::world(const component_registry& registry, std::uint64_t seed) : registry_(&registry), random_(seed) {
+world::world(const component_registry& registry, std::uint64_t seed) : world_services(registry), random_(seed) {
   layer_names_[0] = "Default";
   layer_names_[1] = "TransparentFX";
   layer_names_[2] = "Ignore Raycast";
   layer_names_[4] = "Water";
   layer_names_[5] = "UI";
-  physics_ = std::make_unique<physics_world>(*this);
-  nav_ = std::make_unique<nav_world>(*this);
-  flow_ = std::make_unique<flow_services>(*this);
+  auto physics = std::make_unique<physics_world>(*this);
+  physics_ = physics.get();
+  offer<physics_world>(*physics_);
+  offer<particle_simulation>(*physics_);
+  add_module(std::move(physics));
+  auto nav = std::make_unique<nav_world>(*this);
+  nav_ = nav.get();
+  offer<nav_world>(*nav_);
+  add_module(std::move(nav));
+  for (auto make : registry.world_modules()) {
+    made_module m = make(*this);
+    offer(m.service_key, m.service);
+    add_module(std::move(m.module));
+  }
+  flow_ = service<flow_services>();
   input_.set_cursor_listener([this](std::string_view change) {
     if (trace_.enabled())
       trace_.emit("cursor", std::string_view{},
@@ -38,25 +50,34 @@ world::world(const component_registry& registry, std::uint64_t seed) : registry_
   });
 }
 
+world_module& world::add_module(std::unique_ptr<world_module> m) {
+  modules_.push_back(std::move(m));
+  return *modules_.back();
+}
+
+void world::missing_flow() {
+  throw std::logic_error("this world has no flow services: its registry registers no flow components");
+}
+
 world::~world() {
   // Sinks usually belong to the owner of the world, which may be partly gone already: teardown
   // is not part of any run, so it is neither traced nor logged.
   trace_.clear_sinks();
-  log_sink_ = nullptr;
+  drop_log_sink();
   // Remove every object with its hooks, so routines and services let go before they are freed.
   std::vector<game_object*> all = roots_;
   all.insert(all.end(), templates_.begin(), templates_.end());
   for (auto* o : all) destroy_now(*o);
-  modules_.clear();
-  flow_.reset();
-  nav_.reset();
-  physics_.reset();
+  while (!modules_.empty()) modules_.pop_back();  // the last added first
+  physics_ = nullptr;
+  nav_ = nullptr;
+  flow_ = nullptr;
 }
 
 // ---- objects --------------------------------------------------------------------------------------
 
 game_object& world::make_object(std::string name, game_object* parent, bool as_template) {
-  auto obj = std::make_unique<game_object>(*this, std::move(name));
+  auto obj = std::make_unique<game_object>(*this, *this, std::move(name));
   game_object& o = *obj;
   o.store_index_ = store_.size();
   store_.push_back(std::move(obj));
@@ -158,7 +179,7 @@ game_object& world::copy_tree(const game_object& src, game_object* parent, bool 
 game_object& world::copy_as_template(const game_object& original, game_object* parent) {
   ref_remap remap;
   game_object& root = copy_tree(original, nullptr, true, remap.objects, remap.components);
-  for (auto& [src, dst] : remap.components) registry_->copy_fields(*src, *dst, remap);
+  for (auto& [src, dst] : remap.components) registry().copy_fields(*src, *dst, remap);
   if (parent) reparent(root, parent);
   return root;
 }
@@ -279,7 +300,7 @@ game_object* world::find_template(std::string_view name) const {
 void world::component_attached(component& c) {
   // Made from a registration, the component knows its type already; made in code, it takes its
   // class's first registration.
-  if (!c.type_) c.type_ = registry_->find(typeid(c));
+  if (!c.type_) c.type_ = registry().find(typeid(c));
   c.sequence_ = next_sequence_++;
 }
 
@@ -438,8 +459,6 @@ void world::frame(float dt) {
 
   flush_starts();
   run_slot(update_slot, "update");
-  nav_->frame_step(dt);
-  flow_->frame_step(dt);
   for (auto& m : modules_) m->frame_step(dt);
   resume_routines();
   run_slot(late_slot, "late_update");
@@ -451,7 +470,6 @@ void world::fixed_step() {
   time_.fixed_time_ += time_.fixed_delta_time_;
   flush_starts();
   run_slot(fixed_slot, "fixed_update");
-  physics_->fixed_step(time_.fixed_delta_time_);
   for (auto& m : modules_) m->fixed_step(time_.fixed_delta_time_);
   time_.in_fixed_step_ = false;
 }
@@ -498,24 +516,15 @@ void world::end_of_frame() {
     scene_change_ = nullptr;
     for (auto& m : modules_) m->scene_leaving();
     clear_scene();
-    physics_->scene_cleared();
-    nav_->scene_cleared();
-    flow_->scene_cleared();
     for (auto& m : modules_) m->scene_cleared();
     build(*this);
   }
-  physics_->end_of_frame();
-  nav_->end_of_frame();
-  flow_->end_of_frame();
   for (auto& m : modules_) m->end_of_frame();
 }
 
 void world::notify_scene_loaded() {
   time_.fixed_delta_time_ = settings_.fixed_delta_time;
   time_.maximum_delta_time_ = settings_.maximum_delta_time;
-  physics_->scene_loaded();
-  nav_->scene_loaded();
-  flow_->scene_loaded();
   for (auto& m : modules_) m->scene_loaded();
 }
 
@@ -729,20 +738,6 @@ audio_clip world::find_clip(std::string_view name) const {
 texture world::find_texture(std::string_view name) const {
   auto it = textures_.find(name);
   return it == textures_.end() ? nullptr : it->second;
-}
-
-void world::log(log_level level, std::string_view message, const game_object* about) {
-  std::string text = about ? about->path() + ": " + std::string(message) : std::string(message);
-  if (log_sink_) log_sink_(level, text);
-  const char* names[] = {"info", "warning", "error"};
-  trace_.emit("log", about, {{"level", names[static_cast<int>(level)]}, {"message", std::string(message)}});
-}
-
-void world::report_exception(const component& c, std::string_view where, std::string_view what) {
-  std::string place = (c.object_ ? c.object_->path() : std::string("?")) + "#" + std::string(c.type_name());
-  std::string key = place + " " + std::string(where) + ": " + std::string(what);
-  if (!reported_.insert(key).second) return;
-  log(log_level::error, key);
 }
 
 }  // namespace engine

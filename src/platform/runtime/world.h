@@ -14,12 +14,10 @@
 
 #include "platform/core/random.h"
 #include "platform/input/input.h"
-#include "platform/core/level_settings.h"
-#include "platform/runtime/routine.h"
-#include "platform/runtime/time.h"
-#include "platform/runtime/trace.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/routine.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
@@ -27,28 +25,12 @@ class component_registry;
 class physics_world;
 class nav_world;
 class flow_services;
+namespace level_detail {
+class level_loader;
+}
+class world_driver;
 
-/// An engine service with a share of the frame loop (physics, navigation, scene flow).
-class world_module {
- public:
-  virtual ~world_module() = default;
-  /// After every fixed_update of a fixed step.
-  virtual void fixed_step(float /*dt*/) {}
-  /// After the frame's update, before routines resume.
-  virtual void frame_step(float /*dt*/) {}
-  /// Last thing of every frame, after destruction.
-  virtual void end_of_frame() {}
-  /// A scene change is about to remove the scene's objects (they are all still there).
-  virtual void scene_leaving() {}
-  /// The scene's objects were removed for a scene change.
-  virtual void scene_cleared() {}
-  /// A level was loaded into the scene (the loader calls world::notify_scene_loaded()).
-  virtual void scene_loaded() {}
-};
-
-enum class log_level { info, warning, error };
-
-class world {
+class world final : public world_services {
  public:
   explicit world(const component_registry& registry, std::uint64_t seed = 1);
   ~world();
@@ -60,20 +42,12 @@ class world {
   game_object& create_object(std::string name, game_object* parent = nullptr);
   /// A new template object: kept outside the scene, never updated, copied by instantiate().
   game_object& create_template(std::string name, game_object* parent = nullptr);
-  /// Moves a template tree (built by the loader) into the scene; awake and on_enable run then.
-  void add_to_scene(game_object& template_root, game_object* parent = nullptr);
-  /// Moves many template roots into the scene, in order, as scene roots (a level's objects).
-  void add_to_scene(const std::vector<game_object*>& template_roots);
   /// Copies `original` (a template or a scene object) with its components' fields; references
   /// inside the copied tree point into the copy. The copy is a scene object, named `name` when one
   /// is given (its hooks and its spawn event already see that name), else after the original.
   game_object& instantiate(const game_object& original, vec3 position, quat rotation,
                            game_object* parent = nullptr, std::string_view name = {});
   game_object& instantiate(const game_object& original);
-  /// Copies as a template (used by the loader for template instances before they are placed).
-  game_object& copy_as_template(const game_object& original, game_object* parent = nullptr);
-  /// Removes a template tree at once, without hooks or trace (the loader undoing a faulty level).
-  void discard_template(game_object& template_object);
 
   /// Removal at the end of this frame, or after `delay` seconds. Until then the object answers calls.
   void destroy(game_object& o, float delay = 0);
@@ -87,7 +61,7 @@ class world {
   std::vector<game_object*> find_all_with_tag(std::string_view tag) const;
   /// Exact path from the root, inactive objects included; "template:name/child" for templates.
   game_object* find_path(std::string_view path) const;
-  const std::vector<game_object*>& roots() const { return roots_; }
+  const std::vector<game_object*>& roots() const override { return roots_; }
   const std::vector<game_object*>& templates() const { return templates_; }
   game_object* find_template(std::string_view name) const;
   std::size_t object_count() const { return store_.size(); }
@@ -95,13 +69,8 @@ class world {
   // --- the loop -------------------------------------------------------------------------------
   /// Runs one rendered frame of `dt` seconds.
   void frame(float dt);
-  time_state& time() { return time_; }
-  const time_state& time() const { return time_; }
   input_state& input() { return input_; }
-  void set_input_source(input_source* s) { input_source_ = s; }
   random_source& random() { return random_; }
-  engine::trace& trace() { return trace_; }
-  const component_registry& registry() const { return *registry_; }
 
   /// Replaces the scene at the end of this frame: every object not kept across scenes goes, then
   /// `build` makes the new scene.
@@ -111,28 +80,19 @@ class world {
   void set_scene_name(std::string n) { scene_name_ = std::move(n); }
 
   // --- services ---------------------------------------------------------------------------------
+  // The world runs one list of modules: the physics world, the nav world, then the modules its
+  // registry brings (scene flow), then those the program adds; each hook runs in that order.
   physics_world& physics() { return *physics_; }
   nav_world& nav() { return *nav_; }
   const nav_world& nav() const { return *nav_; }
-  flow_services& flow() { return *flow_; }
-  /// Settings of the loaded level; the loader fills them.
-  level_settings& settings() { return settings_; }
-  /// Runs every service's scene_loaded() hook.
+  /// Scene flow, settings and platform services; every registry with the platform's components
+  /// brings them (a world without them throws std::logic_error here).
+  flow_services& flow() {
+    if (!flow_) missing_flow();
+    return *flow_;
+  }
+  /// Runs every module's scene_loaded() hook.
   void notify_scene_loaded();
-  /// Adds a service module; the world owns it and runs its hooks in the order added.
-  template <class M, class... Args>
-  M& add_module(Args&&... args) {
-    auto m = std::make_unique<M>(std::forward<Args>(args)...);
-    M& r = *m;
-    modules_.push_back(std::move(m));
-    return r;
-  }
-  template <class M>
-  M* module() const {
-    for (auto& m : modules_)
-      if (auto* t = dynamic_cast<M*>(m.get())) return t;
-    return nullptr;
-  }
 
   // --- level data -------------------------------------------------------------------------------
   const std::string& layer_name(int layer) const;
@@ -144,26 +104,42 @@ class world {
   void add_texture(texture t) { textures_[t->name] = t; }
   texture find_texture(std::string_view name) const;
 
-  // --- messages ---------------------------------------------------------------------------------
-  /// Writes to the log sink (stderr in the program) and the trace.
-  void log(log_level level, std::string_view message, const game_object* about = nullptr);
-  void set_log_sink(std::function<void(log_level, std::string_view)> sink) { log_sink_ = std::move(sink); }
-  /// Reports an exception thrown by a hook or routine step: once per place and message.
-  void report_exception(const component& c, std::string_view where, std::string_view what);
-
-  // --- used by the scene and routines -----------------------------------------------------------
-  /// Moves `o` under `new_parent` (or to the root) without touching its local pose.
-  void reparent(game_object& o, game_object* new_parent);
-  void component_enabled_changed(component& c, bool now_active);
-  routine_handle start_routine(component& owner, routine r);
-  void stop_routine(component& owner, routine_handle h);
-  void stop_all_routines(component& owner);
-  void schedule_wait(std::uint32_t slot, double seconds);
+  // --- routines ---------------------------------------------------------------------------------
+  routine_handle start_routine(component& owner, routine r) override;
+  void stop_routine(component& owner, routine_handle h) override;
+  void stop_all_routines(component& owner) override;
   std::size_t live_routine_count() const { return routine_slots_.size() - free_slots_.size(); }
 
  private:
   friend class game_object;
   friend class component;
+  // The loader builds a level as templates and moves it into the scene; the program and tests
+  // set the input source and add modules through world_driver. Game code does neither.
+  friend class level_detail::level_loader;
+  friend class world_driver;
+  friend struct wait_seconds;
+  friend struct next_frame;
+
+  /// Moves a template tree (built by the loader) into the scene; awake and on_enable run then.
+  void add_to_scene(game_object& template_root, game_object* parent = nullptr);
+  /// Moves many template roots into the scene, in order, as scene roots (a level's objects).
+  void add_to_scene(const std::vector<game_object*>& template_roots);
+  /// Copies as a template (used by the loader for template instances before they are placed).
+  game_object& copy_as_template(const game_object& original, game_object* parent = nullptr);
+  /// Removes a template tree at once, without hooks or trace (the loader undoing a faulty level).
+  void discard_template(game_object& template_object);
+  void set_input_source(input_source* s) { input_source_ = s; }
+  /// Adds a module at the end of the list; the world owns it.
+  world_module& add_module(std::unique_ptr<world_module> m);
+  [[noreturn]] static void missing_flow();
+
+  // The scene's calls (world_services).
+  /// Moves `o` under `new_parent` (or to the root) without touching its local pose.
+  void reparent(game_object& o, game_object* new_parent) override;
+  void component_enabled_changed(component& c, bool now_active) override;
+  void component_attached(component& c) override;
+  void component_activity(component& c, bool now_active) override;
+  void schedule_wait(std::uint32_t slot, double seconds);
   /// The first active object, in depth-first order from the roots, that `match` accepts; objects
   /// marked for removal are skipped with their subtrees. The walk behind find and find*_with_tag.
   template <class Match>
@@ -186,8 +162,6 @@ class world {
   };
 
   game_object& make_object(std::string name, game_object* parent, bool as_template);
-  void component_attached(component& c);
-  void component_activity(component& c, bool now_active);
   void sync_active_list();
   void flush_starts();
   template <class F>
@@ -209,12 +183,9 @@ class world {
                          std::map<const game_object*, game_object*>& objs,
                          std::map<const component*, component*>& comps);
 
-  const component_registry* registry_;
-  time_state time_;
   input_state input_;
   input_source* input_source_ = nullptr;
   random_source random_;
-  engine::trace trace_;
 
   std::vector<std::unique_ptr<game_object>> store_;
   std::vector<game_object*> roots_;
@@ -247,18 +218,14 @@ class world {
   std::function<void(world&)> scene_change_;
   std::string scene_name_;
 
-  std::unique_ptr<physics_world> physics_;
-  std::unique_ptr<nav_world> nav_;
-  std::unique_ptr<flow_services> flow_;
-  level_settings settings_;
-  std::vector<std::unique_ptr<world_module>> modules_;
+  std::vector<std::unique_ptr<world_module>> modules_;  // in hook order; freed in reverse
+  physics_world* physics_ = nullptr;
+  nav_world* nav_ = nullptr;
+  flow_services* flow_ = nullptr;
 
   std::array<std::string, 32> layer_names_;
   std::map<std::string, audio_clip, std::less<>> clips_;
   std::map<std::string, texture, std::less<>> textures_;
-
-  std::function<void(log_level, std::string_view)> log_sink_;
-  std::set<std::string> reported_;
 };
 
 }  // namespace engine

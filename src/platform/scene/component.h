@@ -20,6 +20,7 @@ struct collision;
 class routine;
 struct component_type;
 class component_registry;
+class world_services;
 
 /// A started routine, used to stop it. Stays valid (and harmless) after the routine ends.
 struct routine_handle {
@@ -63,6 +64,8 @@ class component {
   game_object& object() const { return *object_; }
   engine::transform& transform() const;
   engine::world& world() const;
+  /// The same world as the scene and the engine's subsystems see it (clock, trace, log, services).
+  world_services& services() const;
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
@@ -100,6 +103,7 @@ class component {
 
  private:
   friend class world;
+  friend class world_services;
   friend class game_object;
   friend class component_registry;
   const void* model_data(const std::type_info& row_type) const;

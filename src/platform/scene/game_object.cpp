@@ -1,12 +1,12 @@
 #include "platform/scene/game_object.h"
 
-#include "platform/level/registry.h"
-#include "platform/runtime/world.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
 
-game_object::game_object(engine::world& w, std::string name)
-    : world_(&w), name_(std::move(name)), transform_(*this), life_(std::make_shared<life_token>()) {
+game_object::game_object(world_services& services, engine::world& w, std::string name)
+    : services_(&services), world_(&w), name_(std::move(name)), transform_(*this), life_(std::make_shared<life_token>()) {
   life_->target = this;
 }
 
@@ -22,7 +22,7 @@ void game_object::set_active(bool on) {
   if (active_self_ == on) return;
   active_self_ = on;
   // Before the hooks it causes, so the trace reads in cause order; templates change silently.
-  if (world_->trace().enabled() && !is_template()) world_->trace().emit(on ? "activate" : "deactivate", this);
+  if (services_->trace().enabled() && !is_template()) services_->trace().emit(on ? "activate" : "deactivate", this);
   refresh_activity(parent_ ? parent_->active_in_hierarchy_ : !template_);
 }
 
@@ -31,7 +31,7 @@ void game_object::refresh_activity(bool parent_active) {
   if (now != active_in_hierarchy_) {
     active_in_hierarchy_ = now;
     // Copy: hooks may add components to this object.
-    for (std::size_t i = 0; i < components_.size(); ++i) world_->component_activity(*components_[i], now);
+    for (std::size_t i = 0; i < components_.size(); ++i) services_->component_activity(*components_[i], now);
   }
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_activity(active_in_hierarchy_);
 }
@@ -75,7 +75,7 @@ game_object* game_object::find_child(std::string_view path) const {
 }
 
 component* game_object::add_component(std::string_view type_name) {
-  auto c = world().registry().create(type_name);
+  auto c = services_->registry().create(type_name);
   return c ? &attach(std::move(c)) : nullptr;
 }
 
@@ -89,8 +89,8 @@ component& game_object::attach(std::unique_ptr<component> c) {
   component& ref = *c;
   ref.object_ = this;
   components_.push_back(std::move(c));
-  world_->component_attached(ref);
-  if (active_in_hierarchy_) world_->component_activity(ref, true);
+  services_->component_attached(ref);
+  if (active_in_hierarchy_) services_->component_activity(ref, true);
   return ref;
 }
 

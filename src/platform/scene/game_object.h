@@ -12,10 +12,12 @@
 namespace engine {
 
 class world;
+class world_services;
 
 class game_object {
  public:
-  game_object(engine::world& w, std::string name);
+  /// Made by the world only: `services` and `w` are the same world, as the scene and as the game see it.
+  game_object(world_services& services, engine::world& w, std::string name);
   ~game_object();
   game_object(const game_object&) = delete;
   game_object& operator=(const game_object&) = delete;
@@ -37,6 +39,8 @@ class game_object {
   engine::transform& transform() { return transform_; }
   const engine::transform& transform() const { return transform_; }
   engine::world& world() const { return *world_; }
+  /// The same world as the scene and the engine's subsystems see it.
+  world_services& services() const { return *services_; }
   game_object* parent() const { return parent_; }
   const std::vector<game_object*>& children() const { return children_; }
   /// Path from the scene root, names joined by '/'. Templates start with "template:".
@@ -116,6 +120,7 @@ class game_object {
   }
   void refresh_activity(bool parent_active);
 
+  world_services* services_;
   engine::world* world_;
   std::string name_;
   std::string tag_ = "Untagged";

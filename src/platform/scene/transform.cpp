@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/world.h"
+#include "platform/scene/world_services.h"
 #include "platform/scene/game_object.h"
 
 namespace engine {
@@ -101,7 +101,7 @@ void transform::set_parent(transform* new_parent, bool keep_world_pose) {
   vec3 wp = position();
   quat wr = rotation();
   vec3 ws = lossy_scale();
-  owner_->world().reparent(*owner_, new_parent ? &new_parent->object() : nullptr);
+  owner_->services().reparent(*owner_, new_parent ? &new_parent->object() : nullptr);
   if (keep_world_pose) {
     set_position(wp);
     set_rotation(wr);

@@ -10,7 +10,7 @@
 #include "game/subsystem_calls.h"
 #include "game/weapons/firearms/firearm_models.h"
 #include "platform/core/math.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"

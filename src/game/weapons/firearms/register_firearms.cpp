@@ -4,7 +4,7 @@
 #include "game/weapons/firearms/firearm.h"
 #include "game/weapons/firearms/firearm_models.h"
 #include "game/weapons/firearms/muzzle_flash.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/animator.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 #include "game/weapons/weapon_kit.h"
 #include "game/world/physics_api.h"
 #include "game/world/timer_destroy.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/runtime/world.h"
 
 namespace game {

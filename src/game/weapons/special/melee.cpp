@@ -1,6 +1,6 @@
 #include "game/weapons/special/melee.h"
 
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/runtime/world.h"
 
 namespace game {

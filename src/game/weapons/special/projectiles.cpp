@@ -3,7 +3,7 @@
 #include "game/world/area_blast.h"
 #include "game/world/physics_api.h"
 #include "game/world/tags.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/runtime/world.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "game/weapons/special/melee.h"
 #include "game/weapons/special/projectiles.h"
 #include "game/weapons/special/throwers.h"
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 #include "platform/media/animator.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "game/world/physics_api.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/renderers.h"
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 #include "platform/runtime/world.h"
 
 namespace game {

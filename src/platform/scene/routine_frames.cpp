@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/runtime/routine.h"
+#include "platform/scene/routine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_ROUTINE_POOL 0

@@ -39,8 +39,11 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/world_services.h"
 
 namespace engine {
+
+class world;
 
 using json = nlohmann::json;
 
@@ -199,6 +202,14 @@ class type_builder {
   component_type& type_;
 };
 
+/// A world module made for a new world, with the service it offers under its own type.
+struct made_module {
+  std::unique_ptr<world_module> module;
+  std::size_t service_key;
+  void* service;
+};
+using world_module_maker = made_module (*)(world&);
+
 class component_registry {
  public:
   component_registry();
@@ -246,6 +257,20 @@ class component_registry {
   /// Copies every declared field of `src` into `dst` (same type), remapping references.
   void copy_fields(const component& src, component& dst, const ref_remap& remap) const;
 
+  /// Every world made with this registry makes a module M from itself and offers it as the
+  /// service M, after the physics and nav worlds, in the order added. For the subsystems above the
+  /// world (scene flow), which the world does not know: registering them brings their module.
+  template <class M>
+  void add_world_module() {
+    static_assert(std::is_base_of_v<world_module, M>);
+    module_makers_.push_back([](world& w) {
+      auto m = std::make_unique<M>(w);
+      M* service = m.get();
+      return made_module{std::move(m), detail::service_key<M>(), service};
+    });
+  }
+  const std::vector<world_module_maker>& world_modules() const { return module_makers_; }
+
   template <class M>
   const field_codec* codec_for();
   const field_codec* own(std::unique_ptr<field_codec> c) {
@@ -260,6 +285,7 @@ class component_registry {
   std::multimap<std::type_index, component_type*> by_type_;  // in registration order per class
   std::vector<std::unique_ptr<field_codec>> codecs_;
   std::map<std::type_index, const field_codec*> codec_cache_;
+  std::vector<world_module_maker> module_makers_;
 };
 
 // ---- codecs -------------------------------------------------------------------------------------

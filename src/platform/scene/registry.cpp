@@ -1,4 +1,4 @@
-#include "platform/level/registry.h"
+#include "platform/scene/registry.h"
 
 #include <algorithm>
 #include <cctype>

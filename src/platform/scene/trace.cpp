@@ -1,4 +1,4 @@
-#include "platform/runtime/trace.h"
+#include "platform/scene/trace.h"
 
 #include <cmath>
 
