@@ -155,6 +155,8 @@ struct session {
   float free_dx = 0, free_dy = 0;  // right-mouse drags, for the free camera
   std::int64_t frame_limit = -1;   // -1: until the window is closed
   bool running = true;
+  bool drawn = false;              // a picture has been shown
+  double wall_since_draw = 0;      // for the free camera's flight
   int stopped_by = 0;              // the signal that ended the session
   std::string failure;             // output that could not be written
   std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
@@ -289,10 +291,12 @@ void on_mouse_motion(session& s, const SDL_MouseMotionEvent& e, bool captured) {
 }
 
 /// SDL's events into the game's input (or, while a script is watched, only into the window's own
-/// controls). F12 shows or hides the overlay and lets go of every key.
-void poll_events(session& s, bool captured) {
+/// controls). F12 shows or hides the overlay and lets go of every key. Returns how many came.
+int poll_events(session& s, bool captured) {
   SDL_Event e;
+  int n = 0;
   while (SDL_PollEvent(&e)) {
+    ++n;
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
       case SDL_QUIT: s.running = false; break;
@@ -308,6 +312,7 @@ void poll_events(session& s, bool captured) {
       default: break;
     }
   }
+  return n;
 }
 
 /// The camera object: "cam" under the player, else an active "cam" anywhere (a seat camera), else any "cam".
@@ -430,16 +435,23 @@ void window_turn(session& s, sdl_session& sdl, frame_pacer& pacer) {
     s.running = false;
     return;
   }
-  set_mouse_capture(s);
-  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // The events that came were made with the mouse as it was held since the last turn.
   s.ui = lay_out_ui(s);
-  poll_events(s, captured);
+  const int events = poll_events(s, SDL_GetRelativeMouseMode() == SDL_TRUE);
   int due = pacer.frames_due(wall);
   if (s.overlay.paused) due = s.overlay.step ? 1 : 0;
   s.overlay.step = false;
   run_frames(s, due);
   if (s.limit_reached()) s.running = false;
-  place_view(s, sdl, static_cast<float>(wall));
+  // The cursor as the game (the player controller hides it in its first frame) and F12 leave it.
+  set_mouse_capture(s);
+  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // Nothing new to show (no game frame, no event, no overlay to animate): the last picture stands.
+  s.wall_since_draw += wall;
+  if (due == 0 && events == 0 && !s.overlay.shown && s.drawn) return;
+  s.drawn = true;
+  place_view(s, sdl, static_cast<float>(s.wall_since_draw));
+  s.wall_since_draw = 0;
   s.ui = lay_out_ui(s);
   paint(s, sdl, captured);
   SDL_GL_SwapWindow(sdl.window);
@@ -489,12 +501,13 @@ run_result finish_session(session& s, sdl_session& sdl, std::ostream& out) {
 }  // namespace
 
 int play_window(const play_options& opt, std::ostream& out, std::ostream& err) {
-  if (!display_named()) return no_display;
   session s{opt};
-  // Check and load first: bad input is reported without opening anything.
+  // Check and load first: bad input is reported without opening anything (options and the script
+  // even without a display).
   try {
     check_play_options(opt);
     read_script(s);
+    if (!display_named()) return no_display;
     open_outputs(s);
     open_world(s, err);
   } catch (const input_error& e) {
