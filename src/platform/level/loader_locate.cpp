@@ -83,13 +83,15 @@ const json* written_object(const object_sources& sources, const std::string& fil
 
 /// The pointer of the fault's value below its object `obj` (at `ptr`): its component's field, a
 /// value set on a template copy ("path#type.field"), or the object's own field. `own`: the object
-/// itself is written in the file, not only an ancestor.
-std::string pointer_below_object(const level_fault& fault, const json& doc, const json& obj, std::string ptr, bool own) {
+/// itself is written in the file, not only an ancestor. `nth`: which of the object's components of
+/// that type the fault is about (a second rigidbody), 0 for the first.
+std::string pointer_below_object(const level_fault& fault, const json& doc, const json& obj, std::string ptr, bool own,
+                                 std::size_t nth) {
   auto tokens = field_tokens(fault.field);
   if (!fault.component.empty() && own && obj.contains("components") && obj["components"].is_array()) {
     const json& list = obj["components"];
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].is_object() && list[i].value("type", std::string()) == fault.component) {
+      if (list[i].is_object() && list[i].value("type", std::string()) == fault.component && nth-- == 0) {
         ptr += "/components/" + std::to_string(i);
         break;
       }
@@ -138,7 +140,9 @@ void level_loader::locate_faults() {
     std::string ptr;
     if (const json* obj = written_object(object_src_, f.name, fault.object)) {
       const bool own = object_src_.count({f.name, fault.object}) > 0;
-      ptr = pointer_below_object(fault, f.doc, *obj, ptrs.count(obj) ? ptrs[obj] : "", own);
+      auto nth = fault_nth_.find(&fault - faults_.data());
+      ptr = pointer_below_object(fault, f.doc, *obj, ptrs.count(obj) ? ptrs[obj] : "", own,
+                                 nth == fault_nth_.end() ? 0 : nth->second);
     } else {
       ptr = existing(f.doc, "", field_tokens(fault.field));
     }
