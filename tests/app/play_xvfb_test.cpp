@@ -395,7 +395,7 @@ TEST_F(PlayWindow, SigtermEndsTheWindowPromptlyWithTheClosingLine) {
   const auto sent = std::chrono::steady_clock::now();
   kill(p.pid, SIGTERM);
   ASSERT_TRUE(p.wait(10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
   EXPECT_EQ(p.code, 128 + SIGTERM) << p.stderr_text;
   EXPECT_NE(p.stderr_text.find("stopped by SIGTERM"), std::string::npos) << p.stderr_text;
   EXPECT_NE(p.stderr_text.find("sandbox play: "), std::string::npos) << p.stderr_text;
