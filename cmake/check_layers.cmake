@@ -26,7 +26,7 @@ set(engine_only_headers "platform/runtime/world_driver.h" "platform/physics/back
 set(engine_only_calls
   "add_to_scene *\\(" "copy_as_template *\\(" "discard_template *\\(" "reparent *\\("
   "component_enabled_changed *\\(" "schedule_wait *\\(" "set_input_source *\\(" "add_module *<"
-  "backend\\(\\)" "wheel_slot" "grounded_" "physics_detail::" "world_driver")
+  "add_world_module *<" "backend\\(\\)" "wheel_slot" "grounded_" "physics_detail::" "world_driver")
 
 function(folder_of path out)
   if(path MATCHES "^platform/([a-z_]+)/")

@@ -16,21 +16,17 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include "app/frame_pacer.h"
-#include "app/output_file.h"
 #include "app/picture.h"
+#include "app/play_session.h"
 #include "app/runner.h"
 #include "app/scene_view.h"
 #include "app/state_hash.h"
 #include "app/stop_signals.h"
-#include "app/trace_file.h"
 #include "app/ui_layout.h"
-#include "app/view_marks.h"
-#include "app/window_input.h"
+#include "app/window_events.h"
 #include "app/window_ui.h"
 #include "platform/core/text.h"
 #include "platform/flow/flow_services.h"
-#include "platform/input/script_recorder.h"
-#include "platform/input/script_source.h"
 #include "platform/runtime/world.h"
 #include "platform/runtime/world_driver.h"
 #include "platform/scene/game_object.h"
@@ -49,40 +45,6 @@ namespace {
 
 using engine::quat;
 using engine::vec3;
-
-// ---- keys ---------------------------------------------------------------------------------------
-
-struct key_binding {
-  SDL_Scancode code;
-  engine::key k;
-};
-const key_binding bindings[] = {
-    {SDL_SCANCODE_W, engine::key::W},           {SDL_SCANCODE_A, engine::key::A},
-    {SDL_SCANCODE_S, engine::key::S},           {SDL_SCANCODE_D, engine::key::D},
-    {SDL_SCANCODE_LSHIFT, engine::key::LeftShift}, {SDL_SCANCODE_C, engine::key::C},
-    {SDL_SCANCODE_SPACE, engine::key::Space},   {SDL_SCANCODE_R, engine::key::R},
-    {SDL_SCANCODE_E, engine::key::E},           {SDL_SCANCODE_Q, engine::key::Q},
-    {SDL_SCANCODE_L, engine::key::L},           {SDL_SCANCODE_O, engine::key::O},
-    {SDL_SCANCODE_F, engine::key::F},           {SDL_SCANCODE_X, engine::key::X},
-    {SDL_SCANCODE_T, engine::key::T},           {SDL_SCANCODE_F1, engine::key::F1},
-    {SDL_SCANCODE_F2, engine::key::F2},         {SDL_SCANCODE_F3, engine::key::F3},
-    {SDL_SCANCODE_F4, engine::key::F4},         {SDL_SCANCODE_ESCAPE, engine::key::Escape},
-    {SDL_SCANCODE_RETURN, engine::key::Return}, {SDL_SCANCODE_TAB, engine::key::Tab},
-    {SDL_SCANCODE_LCTRL, engine::key::LeftControl}, {SDL_SCANCODE_UP, engine::key::UpArrow},
-    {SDL_SCANCODE_DOWN, engine::key::DownArrow}, {SDL_SCANCODE_LEFT, engine::key::LeftArrow},
-    {SDL_SCANCODE_RIGHT, engine::key::RightArrow}, {SDL_SCANCODE_1, engine::key::Alpha1},
-    {SDL_SCANCODE_2, engine::key::Alpha2},      {SDL_SCANCODE_3, engine::key::Alpha3},
-    {SDL_SCANCODE_4, engine::key::Alpha4},      {SDL_SCANCODE_5, engine::key::Alpha5},
-    {SDL_SCANCODE_6, engine::key::Alpha6},      {SDL_SCANCODE_7, engine::key::Alpha7},
-    {SDL_SCANCODE_8, engine::key::Alpha8},      {SDL_SCANCODE_9, engine::key::Alpha9},
-    {SDL_SCANCODE_0, engine::key::Alpha0},
-};
-
-const key_binding* binding_of(SDL_Scancode code) {
-  for (auto& b : bindings)
-    if (b.code == code) return &b;
-  return nullptr;
-}
 
 // ---- the window ---------------------------------------------------------------------------------
 
@@ -136,204 +98,6 @@ struct sdl_session {
   }
 };
 
-// ---- the session --------------------------------------------------------------------------------
-
-/// Everything a play session keeps from one frame to the next.
-struct session {
-  const play_options& opt;
-  std::unique_ptr<output_file> trace_out;
-  std::unique_ptr<output_file> record_out;
-  std::unique_ptr<engine::script_source> script;
-  std::unique_ptr<engine::script_recorder> recorder;
-  std::unique_ptr<engine::world> w;
-  window_input input;
-  overlay_state overlay;
-  view_marks marks;
-  scene_view view;
-  std::vector<ui_item> ui;
-  float free_yaw = 0, free_pitch = 10;
-  float free_dx = 0, free_dy = 0;  // right-mouse drags, for the free camera
-  std::int64_t frame_limit = -1;   // -1: until the window is closed
-  bool running = true;
-  int stopped_by = 0;              // the signal that ended the session
-  std::string failure;             // output that could not be written
-  std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
-
-  bool watching() const { return script != nullptr; }
-  bool limit_reached() const {
-    return frame_limit >= 0 && static_cast<std::int64_t>(w->time().frame_count()) >= frame_limit;
-  }
-};
-
-bool ends_png(const std::string& p) {
-  return p.size() > 4 && (p.compare(p.size() - 4, 4, ".png") == 0 || p.compare(p.size() - 4, 4, ".PNG") == 0);
-}
-
-/// Refuses numbers out of range and outputs misnamed, before anything opens.
-void check_play_options(const play_options& opt) {
-  run_options r;
-  r.dt = opt.dt;
-  r.seconds = opt.seconds;
-  r.frames = opt.frames;
-  check_run_numbers(r);
-  if (opt.fps < 1 || opt.fps > 1000) throw input_error("--fps must be a whole number from 1 to 1000");
-  if (opt.screenshot && !ends_png(*opt.screenshot))
-    throw input_error("--screenshot " + engine::printable(*opt.screenshot) + ": the name must end in .png (the screenshot is a PNG)");
-}
-
-/// The script to watch (--script), and how long the session lasts.
-void read_script(session& s) {
-  const play_options& opt = s.opt;
-  std::optional<double> end_time;
-  if (opt.script) {
-    try {
-      auto parsed = engine::load_input_script(*opt.script);
-      end_time = parsed.end_time;
-      s.script = std::make_unique<engine::script_source>(std::move(parsed));
-    } catch (const engine::script_error& e) {
-      throw input_error(engine::printable(e.what()));
-    }
-  }
-  if (opt.frames) s.frame_limit = *opt.frames;
-  else if (opt.seconds) s.frame_limit = frames_for(*opt.seconds, opt.dt);
-  else if (end_time) s.frame_limit = frames_for(*end_time, opt.dt);
-  if (s.frame_limit > 50'000'000) throw input_error("the session is too long: " + std::to_string(s.frame_limit) + " frames");
-}
-
-/// The trace and the recording, opened (created or emptied) before the level loads.
-void open_outputs(session& s) {
-  const play_options& opt = s.opt;
-  if (opt.trace_file) s.trace_out = open_trace_file(*opt.trace_file);
-  if (!opt.record) return;
-  s.record_out = std::make_unique<output_file>();
-  if (!s.record_out->open(*opt.record))
-    throw input_error("--record " + engine::printable(*opt.record) + ": " + s.record_out->error());
-  auto& f = *s.record_out;
-  char dt[32];
-  std::snprintf(dt, sizeof dt, "%.17g", opt.dt);
-  f.line("# Input recorded by sandbox play " + engine::printable(opt.level) + " (seed " + std::to_string(opt.seed) +
-         ", frames of " + dt + " s). Replay it with");
-  f.line("#   sandbox run " + engine::printable(opt.level) + " --script " + engine::printable(*opt.record) +
-         " --seed " + std::to_string(opt.seed) + (opt.dt == 1.0 / 60.0 ? std::string() : std::string(" --dt ") + dt) +
-         (opt.settings ? " --settings FILE (as it was at the start)" : "") + " --hash");
-}
-
-/// The world, its sinks and its settings, and the level loaded into it.
-void open_world(session& s, std::ostream& err) {
-  const play_options& opt = s.opt;
-  s.w = std::make_unique<engine::world>(full_registry(), opt.seed);
-  s.w->set_log_sink([&err](engine::log_level, std::string_view m) { err << engine::printable(m) << '\n'; });
-  s.w->trace().add_sink([&s](std::string_view l) {
-    s.overlay.add_trace_line(l);
-    s.marks.on_trace(l);
-    if (s.trace_out) s.trace_out->line(l);
-  });
-  // A session that is to replay headless (a watched script, a recording) keeps its settings in
-  // memory unless a file is named, as `sandbox run` does; a player's session uses their file.
-  if (opt.settings || (!opt.script && !opt.record)) s.w->flow().open_settings(opt.settings.value_or(std::string()));
-  load_into(*s.w, opt.level, opt.root.value_or(std::string()));
-}
-
-/// What feeds the game: the watched script, else the window; the recorder round it.
-void connect_input(session& s) {
-  engine::input_source* source = s.script ? static_cast<engine::input_source*>(s.script.get()) : &s.input;
-  if (s.record_out) {
-    s.recorder = std::make_unique<engine::script_recorder>(source, [f = s.record_out.get()](std::string_view l) { f->line(l); });
-    source = s.recorder.get();
-  }
-  engine::world_driver::set_input_source(*s.w, source);
-}
-
-void set_mouse_capture(const session& s) {
-  const auto& in = s.w->input();
-  const bool capture = capture_mouse(in.cursor_visible(), in.cursor_locked(), s.overlay.shown, s.watching());
-  if (static_cast<bool>(SDL_GetRelativeMouseMode()) != capture) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
-}
-
-void on_key(session& s, const SDL_KeyboardEvent& e, bool down) {
-  if (e.keysym.scancode == SDL_SCANCODE_F12) {
-    if (down && !e.repeat) {
-      s.overlay.shown = !s.overlay.shown;
-      s.input.release_all();
-    }
-    return;
-  }
-  if (ImGui::GetIO().WantTextInput) return;
-  if (auto* b = binding_of(e.keysym.scancode)) s.input.key(b->k, down);
-}
-
-/// A mouse button: with the mouse free, a press on a scene button clicks it; the overlay keeps the
-/// presses it takes; the rest are Fire1 (left) and Fire2 (right).
-void on_mouse_button(session& s, const SDL_MouseButtonEvent& e, bool down, bool captured) {
-  const auto which = e.button == SDL_BUTTON_LEFT ? engine::button::Fire1 : engine::button::Fire2;
-  if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT) return;
-  if (down && !captured) {
-    if (ImGui::GetIO().WantCaptureMouse) return;
-    if (which == engine::button::Fire1) {
-      if (const ui_item* b = button_at(s.ui, static_cast<float>(e.x), static_cast<float>(e.y))) {
-        if (const engine::game_object* o = b->object.get(); o && b->interactable) s.input.click(o->path());
-        return;
-      }
-    }
-  }
-  s.input.mouse_button(which, down);
-}
-
-void on_mouse_motion(session& s, const SDL_MouseMotionEvent& e, bool captured) {
-  if (captured) {
-    s.input.look(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
-  } else if ((e.state & SDL_BUTTON_RMASK) && !ImGui::GetIO().WantCaptureMouse) {
-    s.free_dx += static_cast<float>(e.xrel);
-    s.free_dy += static_cast<float>(e.yrel);
-  }
-}
-
-/// SDL's events into the game's input (or, while a script is watched, only into the window's own
-/// controls). F12 shows or hides the overlay and lets go of every key.
-void poll_events(session& s, bool captured) {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    ImGui_ImplSDL2_ProcessEvent(&e);
-    switch (e.type) {
-      case SDL_QUIT: s.running = false; break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.running = false;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.input.release_all();
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: on_key(s, e.key, e.type == SDL_KEYDOWN); break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: on_mouse_button(s, e.button, e.type == SDL_MOUSEBUTTONDOWN, captured); break;
-      case SDL_MOUSEMOTION: on_mouse_motion(s, e.motion, captured); break;
-      default: break;
-    }
-  }
-}
-
-/// The camera object: "cam" under the player, else an active "cam" anywhere (a seat camera), else any "cam".
-const engine::game_object* find_camera(const engine::world& w) {
-  std::vector<const engine::game_object*> stack;
-  if (auto* p = w.find_with_tag("Player")) stack.push_back(p);
-  while (!stack.empty()) {
-    auto* o = stack.back();
-    stack.pop_back();
-    if (o->name() == "cam" && o->active_in_hierarchy()) return o;
-    for (auto* c : o->children()) stack.push_back(c);
-  }
-  // A seated player is hidden: the active seat camera (a seat's own or the turret sight) shows the view.
-  for (auto* root : w.roots()) stack.push_back(root);
-  while (!stack.empty()) {
-    auto* o = stack.back();
-    stack.pop_back();
-    if (!o->active_in_hierarchy()) continue;
-    if (o->name() == "cam") return o;
-    for (auto* c : o->children()) stack.push_back(c);
-  }
-  return w.find("cam");
-}
-
-/// The free camera (levels without a player camera) turns with the right mouse and flies with the
-/// arrow keys.
 void fly_free_camera(session& s, float dt) {
   auto& view = s.view;
   s.free_yaw += s.free_dx * 0.2f;
@@ -430,16 +194,23 @@ void window_turn(session& s, sdl_session& sdl, frame_pacer& pacer) {
     s.running = false;
     return;
   }
-  set_mouse_capture(s);
-  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // The events that came were made with the mouse as it was held since the last turn.
   s.ui = lay_out_ui(s);
-  poll_events(s, captured);
+  const int events = poll_events(s, SDL_GetRelativeMouseMode() == SDL_TRUE);
   int due = pacer.frames_due(wall);
   if (s.overlay.paused) due = s.overlay.step ? 1 : 0;
   s.overlay.step = false;
   run_frames(s, due);
   if (s.limit_reached()) s.running = false;
-  place_view(s, sdl, static_cast<float>(wall));
+  // The cursor as the game (the player controller hides it in its first frame) and F12 leave it.
+  set_mouse_capture(s);
+  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // Nothing new to show (no game frame, no event, no overlay to animate): the last picture stands.
+  s.wall_since_draw += wall;
+  if (due == 0 && events == 0 && !s.overlay.shown && s.drawn) return;
+  s.drawn = true;
+  place_view(s, sdl, static_cast<float>(s.wall_since_draw));
+  s.wall_since_draw = 0;
   s.ui = lay_out_ui(s);
   paint(s, sdl, captured);
   SDL_GL_SwapWindow(sdl.window);
@@ -489,12 +260,13 @@ run_result finish_session(session& s, sdl_session& sdl, std::ostream& out) {
 }  // namespace
 
 int play_window(const play_options& opt, std::ostream& out, std::ostream& err) {
-  if (!display_named()) return no_display;
   session s{opt};
-  // Check and load first: bad input is reported without opening anything.
+  // Check and load first: bad input is reported without opening anything (options and the script
+  // even without a display).
   try {
     check_play_options(opt);
     read_script(s);
+    if (!display_named()) return no_display;
     open_outputs(s);
     open_world(s, err);
   } catch (const input_error& e) {

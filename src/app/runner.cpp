@@ -370,6 +370,75 @@ void tell_pictures(const run_options& opt, const scene_pictures* pictures, std::
   out.flush();
 }
 
+/// The world's log to `err`, its trace to the trace file or the standard output.
+void attach_sinks(engine::world& w, run_outputs& o, std::ostream& out, std::ostream& err) {
+  w.set_log_sink([&err](engine::log_level l, std::string_view m) {
+    err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
+  });
+  if (o.trace) {
+    w.trace().add_sink([f = o.trace.get()](std::string_view l) { f->line(l); });
+  } else if (o.trace_to_out) {
+    w.trace().add_sink([&out](std::string_view l) {
+      out.write(l.data(), static_cast<std::streamsize>(l.size()));
+      out.put('\n');
+    });
+  }
+}
+
+/// Loads the level, its check and build times into `parts`.
+void load_timed(engine::world& w, const run_options& opt, wall_parts& parts) {
+  double load = 0;
+  {
+    time_into timed(load);
+    load_into(w, opt.level, opt.root.value_or(std::string()), &parts.check);
+  }
+  parts.build = load - parts.check - w.nav().build_seconds();
+}
+
+/// Runs the frames; their wall time into `parts`, less the log's, the pictures' and the scene
+/// changes' (those go to their own parts). Returns the signal that stopped the run, or 0.
+int run_frames_timed(engine::world& w, watcher* watch, run_outputs& o, std::int64_t frames,
+                     std::chrono::steady_clock::time_point wall_start, const scene_pictures* pictures,
+                     std::ostream& err, wall_parts& parts) {
+  auto& changes = engine::world_driver::add_module<scene_change_timer>(w, w, o, pictures);
+  const double log_before = o.live.log, nav_before = w.nav().build_seconds(),
+               pictures_before = pictures ? pictures->seconds() : 0;
+  double all = 0;
+  int stopped_by = 0;
+  {
+    time_into timed(all);
+    stopped_by = run_frames(w, watch, o, frames, wall_start, err);
+  }
+  const double nav_outside_changes = w.nav().build_seconds() - nav_before - changes.nav_seconds();
+  parts.build += changes.build_seconds();
+  parts.frames = all - (o.live.log - log_before) - ((pictures ? pictures->seconds() : 0) - pictures_before) -
+                 changes.build_seconds() - changes.nav_seconds() - nav_outside_changes;
+  return stopped_by;
+}
+
+/// After the frames of a run that was not stopped: watches never found, the pictures, the
+/// readable log's summary, the state hash.
+void finish_run(const run_options& opt, engine::world& w, run_outputs& o, watcher* watch, scene_pictures* pictures,
+                readable_log* words, std::ostream& out, run_result& result) {
+  refuse_never_found(watch);
+  if (pictures) finish_scene_pictures(*pictures, result);
+  if (words) {
+    time_into timed(o.live.log);
+    words->summary(w.time().frame_time(), w.time().frame_count());
+  }
+  write_end_picture(opt, w, result);
+  if (words) {
+    time_into timed(o.live.log);
+    tell_pictures(opt, pictures, out);
+  }
+  wall_parts& parts = result.parts;
+  parts.nav = w.nav().build_seconds();
+  parts.log = o.live.log;
+  if (pictures) parts.picture += pictures->seconds();
+  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
+  o.check();
+}
+
 }  // namespace
 
 run_result run_level(const run_options& opt, std::ostream& out, std::ostream& err) {
@@ -387,19 +456,9 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 
   std::unique_ptr<readable_log> words;  // outlives the world, whose teardown may still trace
   engine::world w(full_registry(), opt.seed);
-  w.set_log_sink([&err](engine::log_level l, std::string_view m) {
-    err << "[" << level_names[static_cast<int>(l)] << "] " << engine::printable(m) << '\n';
-  });
   if (opt.readable_log) words = start_readable_log(opt, frames, w, out, o.live);
   o.words = words != nullptr;
-  if (o.trace) {
-    w.trace().add_sink([f = o.trace.get()](std::string_view l) { f->line(l); });
-  } else if (o.trace_to_out) {
-    w.trace().add_sink([&out](std::string_view l) {
-      out.write(l.data(), static_cast<std::streamsize>(l.size()));
-      out.put('\n');
-    });
-  }
+  attach_sinks(w, o, out, err);
   scene_pictures* pictures = nullptr;
   if (opt.scene_pictures) pictures = &engine::world_driver::add_module<scene_pictures>(w, w, opt.scene_pictures);
 
@@ -407,32 +466,11 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
   // user's own settings by surprise.
   if (opt.settings) w.flow().open_settings(*opt.settings);
   run_result result;
-  wall_parts& parts = result.parts;
-  {
-    double load = 0;
-    {
-      time_into timed(load);
-      load_into(w, opt.level, opt.root.value_or(std::string()), &parts.check);
-    }
-    parts.build = load - parts.check - w.nav().build_seconds();
-  }
+  load_timed(w, opt, result.parts);
   std::unique_ptr<watcher> watch = start_watch(w, std::move(paths), err);
   std::unique_ptr<engine::input_source> source = input_for(opt, script, w);
   if (source) engine::world_driver::set_input_source(w, source.get());
-  auto& changes = engine::world_driver::add_module<scene_change_timer>(w, w, o, pictures);
-  {
-    const double log_before = o.live.log, nav_before = w.nav().build_seconds(),
-                 pictures_before = pictures ? pictures->seconds() : 0;
-    double all = 0;
-    {
-      time_into timed(all);
-      result.stopped_by = run_frames(w, watch.get(), o, frames, wall_start, err);
-    }
-    const double nav_outside_changes = w.nav().build_seconds() - nav_before - changes.nav_seconds();
-    parts.build += changes.build_seconds();
-    parts.frames = all - (o.live.log - log_before) - ((pictures ? pictures->seconds() : 0) - pictures_before) -
-                   changes.build_seconds() - changes.nav_seconds() - nav_outside_changes;
-  }
+  result.stopped_by = run_frames_timed(w, watch.get(), o, frames, wall_start, pictures, err, result.parts);
   engine::world_driver::set_input_source(w, nullptr);
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
@@ -449,22 +487,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
     w.trace().clear_sinks();
     return result;
   }
-  refuse_never_found(watch.get());
-  if (pictures) finish_scene_pictures(*pictures, result);
-  if (words) {
-    time_into timed(o.live.log);
-    words->summary(w.time().frame_time(), w.time().frame_count());
-  }
-  write_end_picture(opt, w, result);
-  if (words) {
-    time_into timed(o.live.log);
-    tell_pictures(opt, pictures, out);
-  }
-  parts.nav = w.nav().build_seconds();
-  parts.log = o.live.log;
-  if (pictures) parts.picture += pictures->seconds();
-  if (opt.print_hash || opt.hash_every > 0) out << "hash: " << hash_text(state_hash(w)) << "\n";
-  o.check();
+  finish_run(opt, w, o, watch.get(), pictures, words.get(), out, result);
   // The world goes before the sinks' targets (trace file, log) it may still write to on teardown.
   w.trace().clear_sinks();
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

@@ -126,7 +126,7 @@ TEST(WindowInput, TheMouseIsHeldWhileTheGameHidesOrLocksTheCursor) {
 }
 
 TEST(FramePacer, GameFramesFollowTheWallClockAtAnyDrawRate) {
-  for (int fps : {30, 60, 120, 144}) {
+  for (int fps : {1, 10, 30, 60, 120, 144}) {
     app::frame_pacer pacer(1.0 / 60, fps);
     int frames = 0;
     for (int i = 0; i < fps * 10; ++i) frames += pacer.frames_due(1.0 / fps);
@@ -134,7 +134,7 @@ TEST(FramePacer, GameFramesFollowTheWallClockAtAnyDrawRate) {
   }
   // A stall (a long load, a dragged window) is not made up for with hundreds of frames.
   app::frame_pacer pacer(1.0 / 60, 120);
-  EXPECT_EQ(pacer.frames_due(2.0), app::frame_pacer::most_frames_per_draw);
+  EXPECT_EQ(pacer.frames_due(2.0), pacer.most_frames_per_draw());
   EXPECT_EQ(pacer.frames_due(1.0 / 120), 0);
   EXPECT_EQ(pacer.frames_due(-1), 0);
 }

@@ -345,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"duplicate key", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": 1, "hp": 2 } ] } ] })",
                    "t.json: duplicate key \"hp\" in objects/crate_3/components/probe: a key may appear once in an object"},
         fault_case{"templates multiplying", multiplying_templates(),
-                   "t.json: templates/t6: the level would build more than 1000000 objects (templates copied inside "
-                   "templates multiply); this one alone builds more than 1000000"},
+                   "t.json: templates/t4: the level would build more than 10000 objects, templates and copies "
+                   "counted; this one alone builds more than 10000"},
         fault_case{"second of a one-per-object type", R"({ "objects": [ { "name": "crate", "components": [ { "type": "solo" }, { "type": "probe" }, { "type": "solo" } ] } ] })",
                    "t.json: objects/crate solo: an object holds one solo; this is a second one"},
         fault_case{"wrong type", R"({ "objects": [ { "name": "crate_3", "components": [ { "type": "probe", "hp": "250" } ] } ] })",
@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/objects/0/components/0", 2, 19},
         coded_case{"one-per-object",
                    "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"solo\" },\n    { \"type\": \"solo\" } ] } ] }",
-                   "/objects/0/components/0", 2, 19},
+                   "/objects/0/components/1", 3, 5},
         coded_case{"invalid", "{ \"objects\": [ { \"name\": \"a\",\n  \"components\": [ { \"type\": \"box\",\n    \"size\": [1, 0, 1] } ] } ] }",
                    "/objects/0/components/0/size", 3, 13}));
 

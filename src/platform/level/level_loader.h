@@ -224,6 +224,7 @@ class level_loader final : public load_context {
   std::map<std::pair<std::string, std::string>, const json*> object_src_;  // (file, loc) -> the object's JSON
   std::map<std::string, std::string> texts_;  // files that did not parse: their text, for positions
   std::map<std::ptrdiff_t, std::string> fault_keys_;  // fault index -> the key it is about
+  std::map<std::ptrdiff_t, std::size_t> fault_nth_;   // fault index -> which of its object's components of that type (0: the first)
   std::vector<std::unique_ptr<source_file>> files_;
   std::set<fs::path> included_;
   fs::path root_;
@@ -251,7 +252,11 @@ class level_loader final : public load_context {
   std::vector<pending> pending_;
   int current_load_ = -1;
   static constexpr int max_depth = 200;  // children and template copies inside each other
-  static constexpr std::size_t max_objects = 1'000'000;  // objects one load may build, copies counted
+  // Objects one load may build, templates and copies counted. Colliders piled in one place cost the
+  // broadphase the square of their number when they enter the world: 10,000 of them load in a
+  // fraction of a second and play their first second in about 10 s (release build); 20,000 in a
+  // minute, 100,000 in many minutes. Levels of more are refused before anything is built.
+  static constexpr std::size_t max_objects = 10'000;
   int depth_ = 0;
 };
 

@@ -28,25 +28,38 @@ std::size_t level_loader::expanded_size(const json& j, std::map<std::string, std
   return std::min(max_objects + 1, n);
 }
 
-/// Whether the level stays within max_objects; otherwise reports the largest part and says no.
+/// Whether the level stays within max_objects; otherwise reports the part that goes past it (the
+/// largest part when it builds a tenth of the limit or more, else the object past the limit) and says no.
 bool level_loader::within_object_limit() {
   std::map<std::string, std::size_t> sizes;
-  std::size_t total = 0, largest = 0;
-  std::string largest_loc;
-  const source_file* largest_file = nullptr;
+  std::size_t total = 0;
+  struct part {
+    std::size_t n = 0;
+    std::string loc;
+    const source_file* file = nullptr;
+    const json* j = nullptr;
+  } largest, passing;
   auto count = [&](const json& j, const source_file* f, std::string loc) {
     const std::size_t n = expanded_size(j, sizes);
+    const bool passes = total <= max_objects && total + n > max_objects;
     total = std::min(max_objects + 1, total + n);
-    if (n > largest) largest = n, largest_loc = std::move(loc), largest_file = f;
+    if (passes) passing = {n, loc, f, &j};
+    if (n > largest.n) largest = {n, std::move(loc), f, &j};
   };
   for (auto& name : template_order_) count(*templates_[name].body, templates_[name].file, "templates/" + name);
   for (std::size_t i = 0; i < objects_src_.size(); ++i)
     count(*objects_src_[i].second, objects_src_[i].first, "objects/" + display_name(*objects_src_[i].second, i));
   if (total <= max_objects) return true;
-  fault("too-many", *largest_file, largest_loc, "", "",
-        "the level would build more than " + std::to_string(max_objects) +
-            " objects (templates copied inside templates multiply); this one alone builds " +
-            (largest > max_objects ? "more than " + std::to_string(max_objects) : std::to_string(largest)));
+  const std::string limit = std::to_string(max_objects);
+  std::string message = "the level would build more than " + limit + " objects, templates and copies counted; ";
+  const bool big_part = largest.n * 10 > max_objects;  // a tenth of the limit in one part: name it
+  const part& p = big_part ? largest : passing;
+  if (big_part)
+    message += "this one alone builds " + (largest.n > max_objects ? "more than " + limit : std::to_string(largest.n));
+  else
+    message += "this object is past the limit";
+  object_src_.emplace(std::pair{p.file->name, p.loc}, p.j);  // so the fault points at it
+  fault("too-many", *p.file, p.loc, "", "", message);
   return false;
 }
 

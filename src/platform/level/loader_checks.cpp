@@ -78,6 +78,13 @@ void level_loader::report_component_fault(const std::string& code, const compone
   }
   const source_file* f = info.file;
   fault(code, f ? f->name : std::string("?"), loc_of(&c.object()), std::string(c.type_name()), field, message);
+  // A second component of one type (a second rigidbody) is found in the file by its place among them.
+  std::size_t nth = 0;
+  for (auto& other : c.object().components()) {
+    if (other.get() == &c) break;
+    if (other->type_name() == c.type_name()) ++nth;
+  }
+  if (nth > 0) fault_nth_[static_cast<std::ptrdiff_t>(faults_.size() - 1)] = nth;
 }
 
 void level_loader::discard() {

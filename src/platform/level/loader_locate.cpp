@@ -48,6 +48,78 @@ std::string existing(const json& doc, std::string base, const std::vector<std::s
   return base;
 }
 
+using object_sources = std::map<std::pair<std::string, std::string>, const json*>;
+
+/// A fault of a file that did not parse: its syntax fault names the position in its message; a
+/// duplicate key has its pointer already (the scan keeps the position of the last one).
+void locate_in_unparsed(level_fault& fault, const std::string& text) {
+  if (!fault.pointer.empty()) {
+    auto pos = json_positions(text);
+    if (auto it = pos.find(fault.pointer); it != pos.end()) fault.line = it->second.line, fault.column = it->second.column;
+    return;
+  }
+  auto pos = fault.message.find("line ");
+  if (pos != std::string::npos) {
+    fault.line = std::atoi(fault.message.c_str() + pos + 5);
+    auto col = fault.message.find("column ", pos);
+    if (col != std::string::npos) fault.column = std::atoi(fault.message.c_str() + col + 7);
+  } else {
+    fault.line = fault.column = 1;
+  }
+}
+
+/// The fault's object, or its nearest ancestor written in file `f` (objects of template copies are not).
+const json* written_object(const object_sources& sources, const std::string& file, std::string loc) {
+  while (!loc.empty()) {
+    auto it = sources.find({file, loc});
+    if (it != sources.end()) return it->second;
+    auto slash = loc.rfind('/');
+    if (slash == std::string::npos || loc.compare(0, slash, "objects") == 0 || loc.compare(0, slash, "templates") == 0)
+      break;
+    loc.erase(slash);
+  }
+  return nullptr;
+}
+
+/// The pointer of the fault's value below its object `obj` (at `ptr`): its component's field, a
+/// value set on a template copy ("path#type.field"), or the object's own field. `own`: the object
+/// itself is written in the file, not only an ancestor. `nth`: which of the object's components of
+/// that type the fault is about (a second rigidbody), 0 for the first.
+std::string pointer_below_object(const level_fault& fault, const json& doc, const json& obj, std::string ptr, bool own,
+                                 std::size_t nth) {
+  auto tokens = field_tokens(fault.field);
+  if (!fault.component.empty() && own && obj.contains("components") && obj["components"].is_array()) {
+    const json& list = obj["components"];
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].is_object() && list[i].value("type", std::string()) == fault.component && nth-- == 0) {
+        ptr += "/components/" + std::to_string(i);
+        break;
+      }
+    return existing(doc, ptr, tokens);
+  }
+  if (!fault.component.empty() && obj.contains("set") && obj["set"].is_object()) {
+    const std::string tail = "#" + fault.component + "." + (tokens.empty() ? std::string() : tokens.front());
+    for (auto it = obj["set"].begin(); it != obj["set"].end(); ++it)
+      if (it.key().size() >= tail.size() && it.key().compare(it.key().size() - tail.size(), tail.size(), tail) == 0)
+        return ptr + "/set/" + pointer_token(it.key());
+    return ptr;
+  }
+  return own ? existing(doc, ptr, tokens) : ptr;
+}
+
+/// The line and column of `ptr`, or of its nearest ancestor with a known position.
+void place_at(level_fault& fault, const std::map<std::string, text_position>& pos, std::string ptr) {
+  for (std::string p = std::move(ptr);; p.erase(p.rfind('/'))) {
+    auto it = pos.find(p);
+    if (it != pos.end()) {
+      fault.line = it->second.line;
+      fault.column = it->second.column;
+      return;
+    }
+    if (p.empty()) return;
+  }
+}
+
 }  // namespace
 
 void level_loader::locate_faults() {
@@ -58,22 +130,7 @@ void level_loader::locate_faults() {
   for (auto& fault : faults_) {
     auto fit = by_name.find(fault.file);
     if (fit == by_name.end()) {
-      // A file that did not parse: its syntax fault names the position in its message.
-      auto tit = texts_.find(fault.file);
-      if (tit == texts_.end()) continue;
-      if (!fault.pointer.empty()) {  // a duplicate key: the scan keeps the position of the last one
-        auto pos = json_positions(tit->second);
-        if (auto it = pos.find(fault.pointer); it != pos.end()) fault.line = it->second.line, fault.column = it->second.column;
-        continue;
-      }
-      auto pos = fault.message.find("line ");
-      if (pos != std::string::npos) {
-        fault.line = std::atoi(fault.message.c_str() + pos + 5);
-        auto col = fault.message.find("column ", pos);
-        if (col != std::string::npos) fault.column = std::atoi(fault.message.c_str() + col + 7);
-      } else {
-        fault.line = fault.column = 1;
-      }
+      if (auto tit = texts_.find(fault.file); tit != texts_.end()) locate_in_unparsed(fault, tit->second);
       continue;
     }
     const source_file& f = *fit->second;
@@ -81,41 +138,11 @@ void level_loader::locate_faults() {
     if (ptrs.empty()) pointers_of(f.doc, "", ptrs);
 
     std::string ptr;
-    const json* obj = nullptr;
-    // The object, or its nearest ancestor written in this file (objects of template copies are not).
-    for (std::string loc = fault.object; !loc.empty();) {
-      auto it = object_src_.find({f.name, loc});
-      if (it != object_src_.end()) {
-        obj = it->second;
-        break;
-      }
-      auto slash = loc.rfind('/');
-      if (slash == std::string::npos || loc.compare(0, slash, "objects") == 0 || loc.compare(0, slash, "templates") == 0) break;
-      loc.erase(slash);
-    }
-    if (obj) {
-      ptr = ptrs.count(obj) ? ptrs[obj] : "";
+    if (const json* obj = written_object(object_src_, f.name, fault.object)) {
       const bool own = object_src_.count({f.name, fault.object}) > 0;
-      auto tokens = field_tokens(fault.field);
-      if (!fault.component.empty() && own && obj->contains("components") && (*obj)["components"].is_array()) {
-        const json& list = (*obj)["components"];
-        for (std::size_t i = 0; i < list.size(); ++i)
-          if (list[i].is_object() && list[i].value("type", std::string()) == fault.component) {
-            ptr += "/components/" + std::to_string(i);
-            break;
-          }
-        ptr = existing(f.doc, ptr, tokens);
-      } else if (!fault.component.empty() && obj->contains("set") && (*obj)["set"].is_object()) {
-        // A value set on a template copy: its "path#type.field" key.
-        const std::string tail = "#" + fault.component + "." + (tokens.empty() ? std::string() : tokens.front());
-        for (auto it = (*obj)["set"].begin(); it != (*obj)["set"].end(); ++it)
-          if (it.key().size() >= tail.size() && it.key().compare(it.key().size() - tail.size(), tail.size(), tail) == 0) {
-            ptr += "/set/" + pointer_token(it.key());
-            break;
-          }
-      } else if (own) {
-        ptr = existing(f.doc, ptr, tokens);
-      }
+      auto nth = fault_nth_.find(&fault - faults_.data());
+      ptr = pointer_below_object(fault, f.doc, *obj, ptrs.count(obj) ? ptrs[obj] : "", own,
+                                 nth == fault_nth_.end() ? 0 : nth->second);
     } else {
       ptr = existing(f.doc, "", field_tokens(fault.field));
     }
@@ -123,15 +150,7 @@ void level_loader::locate_faults() {
     fault.pointer = ptr;
     auto& pos = positions[f.name];
     if (pos.empty()) pos = json_positions(f.text);
-    for (std::string p = ptr;; p.erase(p.rfind('/'))) {
-      auto it = pos.find(p);
-      if (it != pos.end()) {
-        fault.line = it->second.line;
-        fault.column = it->second.column;
-        break;
-      }
-      if (p.empty()) break;
-    }
+    place_at(fault, pos, ptr);
   }
 }
 

@@ -60,31 +60,25 @@ const char* mode_name(force_mode m) {
   return "force";
 }
 
-struct blast_push {
-  float strength, radius;
-  vec3 centre;
-};
+}  // namespace
 
-/// A push given to `rb`, for the trace. A steady one (the same vector in the same continuous mode
-/// at the next fixed step, as a vehicle's lift) is told once, when it starts.
-void report_push(rigidbody& rb, vec3 f, force_mode mode, vec3 point, const blast_push* blast = nullptr) {
-  auto& tr = rb.services().trace();
+void rigidbody::report_push(vec3 f, force_mode mode, vec3 point, const blast_push* blast) {
+  auto& tr = services().trace();
   if (!tr.enabled() || f.sqr_magnitude() == 0) return;
   if (mode == force_mode::force || mode == force_mode::acceleration) {
-    const std::uint64_t step = rb.services().service<physics_world>()->step_count();
-    const bool steady = mode == rb.traced_push_mode_ && f == rb.traced_push_ && rb.traced_push_step_ + 1 == step;
-    rb.traced_push_ = f;
-    rb.traced_push_mode_ = mode;
-    rb.traced_push_step_ = step;
+    const std::uint64_t step = services().service<physics_world>()->step_count();
+    const bool steady = mode == traced_push_mode_ && f == traced_push_ && traced_push_step_ + 1 == step;
+    traced_push_ = f;
+    traced_push_mode_ = mode;
+    traced_push_step_ = step;
     if (steady) return;
   }
   if (blast)
-    tr.emit("push", &rb.object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}, {"centre", blast->centre},
-                                   {"strength", blast->strength}, {"radius", blast->radius}});
+    tr.emit("push", &object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}, {"centre", blast->centre},
+                                {"strength", blast->strength}, {"radius", blast->radius}});
   else
-    tr.emit("push", &rb.object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}});
+    tr.emit("push", &object(), {{"mode", mode_name(mode)}, {"force", f}, {"point", point}});
 }
-}  // namespace
 
 bool rigidbody::apply_force(vec3 f, force_mode mode) {
   if (!f.is_finite() || is_kinematic) return false;
@@ -101,7 +95,7 @@ bool rigidbody::apply_force(vec3 f, force_mode mode) {
 }
 
 void rigidbody::add_force(vec3 f, force_mode mode) {
-  if (apply_force(f, mode)) report_push(*this, f, mode, world_center_of_mass());
+  if (apply_force(f, mode)) report_push(f, mode, world_center_of_mass());
 }
 
 void rigidbody::add_torque(vec3 t, force_mode mode) {
@@ -124,7 +118,7 @@ void rigidbody::add_torque(vec3 t, force_mode mode) {
 void rigidbody::add_force_at_position(vec3 f, vec3 p, force_mode mode) {
   if (!f.is_finite() || !p.is_finite() || !apply_force(f, mode)) return;
   add_torque(cross(p - world_center_of_mass(), f), mode);
-  report_push(*this, f, mode, p);
+  report_push(f, mode, p);
 }
 
 void rigidbody::add_explosion_force(float strength, vec3 centre, float radius, force_mode mode) {
@@ -135,8 +129,8 @@ void rigidbody::add_explosion_force(float strength, vec3 centre, float radius, f
   if (d >= radius) return;
   vec3 dir = d > 1e-6f ? away / d : vec3::up();
   const vec3 f = dir * (strength * (1 - d / radius));
-  const blast_push blast{strength, radius, centre};
-  if (apply_force(f, mode)) report_push(*this, f, mode, at, &blast);
+  const blast_push blast{centre, strength, radius};
+  if (apply_force(f, mode)) report_push(f, mode, at, &blast);
 }
 
 void rigidbody::move_position(vec3 p) {

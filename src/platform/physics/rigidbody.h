@@ -65,17 +65,24 @@ class rigidbody : public component {
   vec3 pending_velocity_{}, pending_angular_velocity_{};  // used while not simulated
   vec3 pending_force_{}, pending_torque_{};               // forces accumulated for the next step
   vec3 pending_acceleration_{}, pending_angular_acceleration_{};
-  // The last continuous push the trace was told of, its mode and the physics step it came before:
-  // a steady push is told once.
-  vec3 traced_push_{};
-  force_mode traced_push_mode_ = force_mode::force;
-  std::uint64_t traced_push_step_ = 0;
 
  private:
   friend class physics_detail::backend;
   physics_detail::body_slot* slot_ = nullptr;  // the simulation's record of this body
   /// Adds `f` in `mode` unless the body cannot take it (kinematic, or `f` not finite).
   bool apply_force(vec3 f, force_mode mode);
+  /// Tells the trace of a push given at `point` (an explosion-style one with its centre, strength
+  /// and radius); a steady one, the same vector in the same continuous mode at the next physics
+  /// step (a vehicle's lift), is told once, when it starts.
+  struct blast_push {
+    vec3 centre;
+    float strength, radius;
+  };
+  void report_push(vec3 f, force_mode mode, vec3 point, const blast_push* blast = nullptr);
+  // The last continuous push the trace was told of, its mode and the physics step it came before.
+  vec3 traced_push_{};
+  force_mode traced_push_mode_ = force_mode::force;
+  std::uint64_t traced_push_step_ = 0;
 };
 
 }  // namespace engine

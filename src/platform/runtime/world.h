@@ -144,6 +144,7 @@ class world final : public world_services {
   /// marked for removal are skipped with their subtrees. The walk behind find and find*_with_tag.
   template <class Match>
   game_object* first_live(Match&& match) const;
+  static constexpr double time_epsilon = 1e-6;  // frame times are sums of float steps
   struct routine_slot {
     routine::handle_type handle;
     component* owner = nullptr;
@@ -211,6 +212,7 @@ class world final : public world_services {
   std::vector<waiting_routine> waiting_, waiting_swap_;
 
   std::vector<game_object*> destroy_queue_;
+  std::vector<std::shared_ptr<life_token>> destroy_batch_;  // the queue's objects being removed; kept for its storage
   std::vector<component*> component_destroy_queue_;
   std::vector<delayed_destroy> delayed_;
 

@@ -39,6 +39,12 @@ std::string mount_flag_meaning(attachment a) {
 void register_model(engine::component_registry& reg, const firearm_model& m) {
   auto b = reg.add<firearm>(std::string(m.type), m);
   const bool pellets = m.fire != fire_routine::magazine;
+  const char* muzzle_point =
+      m.muzzle_point == muzzle_rule::suppressor_origins
+          ? "the muzzle point: where flashes and gun sounds appear (moved by a mounted suppressor)"
+      : m.muzzle_point == muzzle_rule::integral
+          ? "the muzzle point: where flashes and gun sounds appear (moved by the integral suppressor)"
+          : "the muzzle point: where flashes and gun sounds appear (placed at shoot_origin)";
   b.field("shoot_handle", &c::shoot_handle,
           "the object carrying the shot queue; copied from the player when the gun is equipped", state)
       .field("Power_bolt", &c::Power_bolt,
@@ -57,9 +63,7 @@ void register_model(engine::component_registry& reg, const firearm_model& m) {
       .field("button_shoot", &c::button_shoot, "\"Fire1\" held this tick", state)
       .field("button_aim", &c::button_aim, "\"Fire2\" held this tick (aiming)", state)
       .field("cam_toggled", &c::cam_toggled, "copy of the player's view toggle", state)
-      .field("Shoot_start_point", &c::Shoot_start_point,
-             "the muzzle point: where flashes and gun sounds appear (moved by the mounted suppressor)", authored,
-             required)
+      .field("Shoot_start_point", &c::Shoot_start_point, muzzle_point, authored, required)
       .field("muzzle", &c::muzzle,
              "muzzle flash template (carries muzzle_flash); one copy per shot at the muzzle point", authored, required)
       .field("in_shoot", &c::in_shoot, "a fire routine started and the trigger has not been released since it finished",
@@ -73,7 +77,8 @@ void register_model(engine::component_registry& reg, const firearm_model& m) {
   if (m.has_suppressed_shot() || m.muzzle_point == muzzle_rule::integral)
     b.field("silence_shoot_sound", &c::silence_shoot_sound, "shot sound with a suppressor mounted");
   b.field("shoot_sound", &c::shoot_sound, "shot sound without a suppressor")
-      .field("Joule", &c::Joule, "damage of each registered shot (of each pellet for pellet guns)")
+      .field("Joule", &c::Joule,
+             pellets ? "damage of each pellet (each is a full shot)" : "damage of each registered shot")
       .field("vertical_force", &c::vertical_force,
              "upper bound of the random upward kick per shot, degrees (a third with a suppressor)")
       .field("horizontal_force", &c::horizontal_force,
@@ -92,9 +97,12 @@ void register_model(engine::component_registry& reg, const firearm_model& m) {
       .field("stored_bullets", static_cast<int c::*>(&weapon_magazine::stored_bullets),
              "reserve cartridges a reload draws from (starting value)");
   if (m.reload == reload_routine::magazine || m.reload == reload_routine::always_partly)
-    b.field("reload_unempty", &c::reload_unempty, "reload sound when the magazine still holds cartridges");
+    b.field("reload_unempty", &c::reload_unempty,
+            m.reload == reload_routine::always_partly ? "the reload sound, whatever the magazine holds"
+                                                      : "reload sound when the magazine still holds cartridges");
   if (m.reload == reload_routine::magazine || m.reload == reload_routine::cylinder)
-    b.field("reload_empty", &c::reload_empty, "reload sound when the magazine is empty");
+    b.field("reload_empty", &c::reload_empty,
+            m.reload == reload_routine::cylinder ? "the reload sound" : "reload sound when the magazine is empty");
   b.field("in_reload", &c::in_reload, "a reload routine is running; blocks the trigger", state)
       .field("reload_time", &c::reload_time, "seconds the current reload takes", state)
       .field("finished_reload_in_reload", &c::finished_reload_in_reload,
