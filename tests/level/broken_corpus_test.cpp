@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -113,12 +112,13 @@ TEST(BrokenCorpus, CoversEveryDocumentedCode) {
   std::string line;
   bool in_table = false;
   std::set<std::string> documented;
-  const std::regex row(R"(^\| `([a-z-]+)` \|)");
   while (std::getline(in, line)) {
     if (line.rfind("### Fault codes", 0) == 0) in_table = true;
     else if (in_table && line.rfind("#", 0) == 0) break;
-    std::smatch m;
-    if (in_table && std::regex_search(line, m, row)) documented.insert(m[1]);
+    // A table row starts "| `code` |".
+    if (!in_table || line.rfind("| `", 0) != 0) continue;
+    const auto end = line.find("` |", 3);
+    if (end != std::string::npos) documented.insert(line.substr(3, end - 3));
   }
   std::set<std::string> covered;
   for (auto& c : corpus()) covered.insert(c.code);
