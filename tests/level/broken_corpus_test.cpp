@@ -73,8 +73,8 @@ const std::vector<expected_fault>& corpus() {
        "sound clip \"bang\" is also defined, differently, in tests/levels/broken/fault-conflict-part.json"},
       {"unresolved-ref", "fault-unresolved-ref.json", "/objects/0/components/0/connected_body", 4, 66,
        "\"@frame\" resolves to nothing: there is no scene root object \"frame\""},
-      {"missing-ref", "fault-missing-ref.json", "/objects/0/components/0/on_click/0/target", 4, 72,
-       "a reference is required here, got null"},
+      {"missing-ref", "fault-missing-ref.json", "/objects/0/components/0/on_click/0", 4, 60,
+       "a required reference is not set"},  // left out of a record: it had loaded
       {"one-per-object", "fault-one-per-object.json", "/objects/0/components/1", 4, 48,
        "an object holds one rigidbody; this is a second one"},
       {"invalid", "fault-invalid.json", "/objects/0/components/0/size", 4, 57, "every edge must be greater than 0, got (1, 0, 1)"},
