@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "bench_main.h"
@@ -130,6 +131,7 @@ BENCHMARK(BM_bare_ray_casts)->Unit(benchmark::kMicrosecond);
 
 /// The same rays as bare `btCollisionWorld::rayTest` on the same Bullet world, with a callback that
 /// skips the shooter's own capsule (the player's character controller) as the queue's mask does.
+/// Each ray ends where the queue's unlimited ray ends (just past the far side of the world).
 void BM_bullet_ray_tests(benchmark::State& state) {
   auto& s = shared_scene();
   if (!s.ok) {
@@ -149,11 +151,16 @@ void BM_bullet_ray_tests(benchmark::State& state) {
       return ClosestRayResultCallback::needsCollision(p);
     }
   };
+  std::vector<std::pair<btVector3, btVector3>> rays;
+  for (auto& sh : s.shots) {
+    btVector3 to;
+    float length = 0;
+    if (be.ray_end(sh.pos, sh.dir.normalized(), engine::infinite_distance, to, length))
+      rays.emplace_back(engine::physics_detail::bt(sh.pos), to);
+  }
   int hits = 0;
   for (auto _ : state) {
-    for (auto& sh : s.shots) {
-      btVector3 from(sh.pos.x, sh.pos.y, sh.pos.z);
-      btVector3 to = from + btVector3(sh.dir.x, sh.dir.y, sh.dir.z) * 1000;
+    for (auto& [from, to] : rays) {
       skip_shooter cb(from, to);
       cb.self = shooter;
       be.dynamics->rayTest(from, to, cb);

@@ -70,6 +70,35 @@ TEST(Allocations, SteadyPhysicsFrameAllocatesNothing) {
   EXPECT_EQ(nonzero(counts), "");
 }
 
+// A frame that removes objects nobody refers to builds no text and allocates nothing: the paths
+// kept for stale-reference messages are made only where a reference outlives its target.
+TEST(Allocations, RemovingUnreferencedObjectsAllocatesNothing) {
+#if !SANDBOX_ALLOC_COUNT
+  GTEST_SKIP() << "allocations are counted only outside sanitizer builds";
+#endif
+  engine::world w(app::full_registry(), 1);
+  auto& floor = w.create_object("floor_with_a_long_name");
+  floor.add_component<engine::box_collider>().size = {100, 1, 100};
+  floor.transform().set_position({0, -0.5f, 0});
+  auto& shelf = w.create_object("shelf_of_crates_to_clear");
+  std::vector<engine::game_object*> crates;
+  for (int i = 0; i < 120; ++i) {
+    auto& box = w.create_object("crate_number_" + std::to_string(1000 + i), &shelf);
+    box.transform().set_position({static_cast<float>(i % 12) * 2 - 12, 0.5f, static_cast<float>(i / 12) * 2});
+    box.add_component<engine::box_collider>();
+    box.add_component<engine::rigidbody>();
+    crates.push_back(&box);
+  }
+  std::size_t next = 0;
+  // Settle, with a first removal: the pools and lists reach their size.
+  frame_allocations(w, 120, [&](int i) {
+    if (i == 60) w.destroy(*crates[next++]);
+  });
+  const auto counts = frame_allocations(w, 60, [&](int) { w.destroy(*crates[next++]); });
+  EXPECT_EQ(nonzero(counts), "");
+  EXPECT_EQ(shelf.children().size(), crates.size() - 61);
+}
+
 TEST(Allocations, WarmedUpShotPassAllocatesNothing) {
 #if !SANDBOX_ALLOC_COUNT
   GTEST_SKIP() << "allocations are counted only outside sanitizer builds";

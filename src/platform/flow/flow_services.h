@@ -1,7 +1,8 @@
 #pragma once
 // Scene flow and platform services of a world: scene manager, persistent settings, platform
-// queries, web addresses and the advert SDK port. The world owns one (world::flow()); it outlives
-// scene changes.
+// queries, web addresses and the advert SDK port. A world made with a registry that has the flow
+// components owns one, one of its modules (register_flow_components brings it; world::flow()); it
+// outlives scene changes.
 #include <string>
 #include <vector>
 

@@ -800,7 +800,11 @@ void backend::apply_pending_forces(body_slot& b) {
     body.applyTorque(R * tl);
     body.activate(true);
   }
-  rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+  // Cleared only when something is pending: a resting body's component is read, not written.
+  const vec3 zero{};
+  if (!(rb.pending_force_ == zero) || !(rb.pending_torque_ == zero) || !(rb.pending_acceleration_ == zero) ||
+      !(rb.pending_angular_acceleration_ == zero))
+    rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
 }
 
 void backend::sync_trigger_compounds() {

@@ -212,6 +212,7 @@ class world final : public world_services {
   std::vector<waiting_routine> waiting_, waiting_swap_;
 
   std::vector<game_object*> destroy_queue_;
+  std::vector<std::shared_ptr<life_token>> destroy_batch_;  // the queue's objects being removed; kept for its storage
   std::vector<component*> component_destroy_queue_;
   std::vector<delayed_destroy> delayed_;
 

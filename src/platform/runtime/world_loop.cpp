@@ -210,13 +210,20 @@ void world::end_of_frame() {
   }
   component_destroy_queue_.clear();
   // Hooks run by a removal may queue more removals; they are handled in this same pass.
+  // The batch holds each token until its object's turn (an earlier removal may take it first), then
+  // lets go, so that the removal sees only the references that outlive the object.
   while (!destroy_queue_.empty()) {
-    std::vector<std::shared_ptr<life_token>> batch;
+    std::vector<std::shared_ptr<life_token>>& batch = destroy_batch_;
+    batch.clear();
     for (auto* o : destroy_queue_) batch.push_back(o->life_);
     destroy_queue_.clear();
-    for (auto& t : batch)
-      if (auto* o = static_cast<game_object*>(t->target)) destroy_now(*o);
+    for (auto& t : batch) {
+      auto* o = static_cast<game_object*>(t->target);
+      t.reset();
+      if (o) destroy_now(*o);
+    }
   }
+  destroy_batch_.clear();
   if (scene_change_) {
     auto build = std::move(scene_change_);
     scene_change_ = nullptr;
@@ -261,12 +268,15 @@ void world::destroy_now(game_object& o) {
     stop_all_routines(c);  // on_destroy may have started one
     if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
     c.destroy_pending_ = true;
-    c.life_->path = o.path() + "#" + std::string(c.type_name());
     c.life_->target = nullptr;
   }
+  // The paths are kept for messages about references that outlive their targets: where nothing
+  // but the target itself holds its token, nothing can ask, and a removal builds no text.
+  for (auto& c : o.components_)
+    if (c->life_.use_count() > 1) c->life_->path = o.path() + "#" + std::string(c->type_name());
   for (auto& c : component_destroy_queue_)
     if (c && c->object_ == &o) c = nullptr;
-  o.life_->path = o.path();
+  if (o.life_.use_count() > 1) o.life_->path = o.path();
   o.life_->target = nullptr;
   unlink(o);
 }
@@ -279,7 +289,7 @@ void world::destroy_component_now(component& c) {
   if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
   stop_all_routines(c);
   if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
-  c.life_->path = o.path() + "#" + std::string(c.type_name());
+  if (c.life_.use_count() > 1) c.life_->path = o.path() + "#" + std::string(c.type_name());
   c.life_->target = nullptr;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) o.components_.erase(it);
