@@ -18,6 +18,7 @@
 #include "app/runner.h"
 #include "app/tour.h"
 #include "bench_main.h"
+#include "platform/nav/nav_build.h"
 
 namespace {
 
@@ -78,10 +79,11 @@ app::wall_parts best_parts(const app::wall_parts& a, const app::wall_parts& b) {
 }
 
 void level_figures(const level_case& c) {
-  double best_load = 1e9, best_frames = 1e9, best_process = 1e9, first_load = 0;
+  double best_load = 1e9, best_frames = 1e9, best_process = 1e9, first_load = 0, first_nav = 0;
   app::wall_parts best;
   best.check = best.build = best.nav = best.frames = best.log = best.picture = 1e9;
   for (int i = 0; i < tries; ++i) {
+    if (i == 0) engine::nav_detail::forget_built_meshes();  // the first load builds its nav mesh
     app::run_options o;
     o.level = c.level;
     if (*c.script) o.script = c.script;
@@ -94,7 +96,7 @@ void level_figures(const level_case& c) {
       std::fprintf(stderr, "%s: the run failed: %s\n", c.level, e.what());
       return;
     }
-    if (i == 0) first_load = r.parts.load();
+    if (i == 0) first_load = r.parts.load(), first_nav = r.parts.nav;
     best_load = std::min(best_load, r.parts.load());
     best_frames = std::min(best_frames, r.parts.frames);
     best = best_parts(best, r.parts);
@@ -105,7 +107,8 @@ void level_figures(const level_case& c) {
   }
   const std::string n = c.name;
   bench::figure(n + "_load_ms", best_load * 1e3, "ms");
-  bench::figure(n + "_first_load_ms", first_load * 1e3, "ms");
+  bench::figure(n + "_cold_load_ms", first_load * 1e3, "ms");
+  bench::figure(n + "_cold_nav_ms", first_nav * 1e3, "ms");
   bench::figure(n + "_check_ms", best.check * 1e3, "ms");
   bench::figure(n + "_build_ms", best.build * 1e3, "ms");
   bench::figure(n + "_nav_ms", best.nav * 1e3, "ms");
@@ -121,6 +124,7 @@ void main_job_figures() {
   double best_wall = 1e9, best_process = 1e9, simulated = 0;
   best.parts.check = best.parts.build = best.parts.nav = best.parts.frames = best.parts.log = best.parts.picture = 1e9;
   for (int i = 0; i < tries; ++i) {
+    engine::nav_detail::forget_built_meshes();  // each tour builds its nav meshes as the program does
     app::tour_options t;
     t.file = "levels/tour.json";
     t.pictures = dir / "out";

@@ -1,13 +1,14 @@
-// One crowd update of 200 and 1,000 walking agents through the engine (nav_world::frame_step: the
-// Detour update plus parameter sync, teleport checks, pose write-back and arrival), and the same
-// update on a bare dtCrowd with the same mesh, agents and avoidance settings, as a ratio.
+// One crowd update of 10, 100, 200 and 1,000 walking agents through the engine
+// (nav_world::frame_step: the Detour update plus parameter sync, teleport checks, pose write-back
+// and arrival), and the same update on a bare dtCrowd with the same mesh, agents, settings and
+// Detour calls, over the same 300 frames, as a ratio; the heap allocations of the 200-agent crowd.
 #include "game/register_game.h"
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -84,11 +85,17 @@ struct engine_crowd {
   }
 };
 
+/// The same crowd on a bare dtCrowd, making the Detour calls the engine makes for it, in the same
+/// order: the agents' parameters each frame (avoidance off on the final approach), the update,
+/// arrival on the remaining path length and the next destination's nearest-polygon lookup. The two
+/// crowds then walk the same paths, frame for frame, so their frames cost the same Detour work.
 struct bare_crowd {
   dtNavMesh* mesh = nullptr;
   dtCrowd* crowd = nullptr;
   std::vector<vec3> ends[2];
   std::vector<int> leg;
+  std::vector<char> moving;
+  std::vector<vec3> target;
   explicit bare_crowd(int n) {
     engine::world w(registry());
     build_level(w);
@@ -96,12 +103,40 @@ struct bare_crowd {
     std::string error, note;
     mesh = engine::nav_detail::build_mesh(g, w.settings().nav, error, note);
     crowd = dtAllocCrowd();
-    crowd->init(n, 0.4f, mesh);
+    int capacity = 64;  // the engine's crowd grows by doubling
+    while (capacity < n) capacity *= 2;
+    crowd->init(capacity, 0.4f, mesh);
     for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
       auto p = engine::nav_detail::avoidance_params(i);
       crowd->setObstacleAvoidanceParams(i, &p);
     }
     crowd->getEditableFilter(0)->setIncludeFlags(1);
+    // Placed as the engine places an agent: on the nearest point within its radius (two cells at
+    // least) across and half its height up and down; one with no mesh there stays out, as the
+    // engine's stands still off the mesh.
+    const float place[3] = {0.4f, 1, 0.4f};
+    for (int k = 0; k < n; ++k) {
+      vec3 s = start_of(k, n);
+      dtPolyRef ref = 0;
+      float at[3];
+      crowd->getNavMeshQuery()->findNearestPoly(&s.x, place, crowd->getFilter(0), &ref, at);
+      if (!ref) continue;
+      auto p = params(false);
+      if (crowd->addAgent(at, &p) < 0) continue;
+      ends[0].push_back(goal_of(s));
+      ends[1].push_back(s);
+      leg.push_back(0);
+      moving.push_back(0);
+      target.push_back({});
+      request(static_cast<int>(leg.size()) - 1);
+    }
+    for (int i = 0; i < 30; ++i) step();
+  }
+  ~bare_crowd() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMesh(mesh);
+  }
+  static dtCrowdAgentParams params(bool final_approach) {
     dtCrowdAgentParams p{};
     p.radius = 0.4f;
     p.height = 2;
@@ -111,60 +146,74 @@ struct bare_crowd {
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0.5f + 3.5f * 50 / 99.0f;
     p.obstacleAvoidanceType = 50 * DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS / 100;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    for (int k = 0; k < n; ++k) {
-      vec3 s = start_of(k, n);
-      crowd->addAgent(&s.x, &p);
-      ends[0].push_back(goal_of(s));
-      ends[1].push_back(s);
-      leg.push_back(0);
-      request(k);
-    }
-    for (int i = 0; i < 30; ++i) step();
-  }
-  ~bare_crowd() {
-    dtFreeCrowd(crowd);
-    dtFreeNavMesh(mesh);
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!final_approach) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    return p;
   }
   void request(int k) {
-    vec3 t = ends[leg[static_cast<std::size_t>(k)]][static_cast<std::size_t>(k)];
-    const float ext[3] = {2, 4, 2};
+    const auto i = static_cast<std::size_t>(k);
+    vec3 t = ends[leg[i]][i];
+    // The engine's lookup box: 2 x 4 x 2, cut down to what covers the mesh.
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+    const float* lo = tile->header->bmin;
+    const float* hi = tile->header->bmax;
+    float ext[3] = {2, 4, 2};
+    for (int a = 0; a < 3; ++a)
+      ext[a] = std::min(ext[a], std::abs((&t.x)[a] - (lo[a] + hi[a]) * 0.5f) + (hi[a] - lo[a]) * 0.5f + 1);
     dtPolyRef ref = 0;
     float pt[3];
     crowd->getNavMeshQuery()->findNearestPoly(&t.x, ext, crowd->getFilter(0), &ref, pt);
+    target[i] = {pt[0], pt[1], pt[2]};
     crowd->requestMoveTarget(k, ref, pt);
+    moving[i] = 1;
+  }
+  float remaining(int k) const {
+    const dtCrowdAgent* ag = crowd->getAgent(k);
+    vec3 pos{ag->npos[0], ag->npos[1], ag->npos[2]};
+    const vec3 goal = target[static_cast<std::size_t>(k)];
+    if (!moving[static_cast<std::size_t>(k)] || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+      return engine::distance(pos, goal);
+    float sum = 0;
+    for (int i = 0; i < ag->ncorners; ++i) {
+      vec3 c{ag->cornerVerts[i * 3], ag->cornerVerts[i * 3 + 1], ag->cornerVerts[i * 3 + 2]};
+      sum += engine::distance(pos, c);
+      pos = c;
+    }
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+      sum += engine::distance(pos, vec3{ag->targetPos[0], ag->targetPos[1], ag->targetPos[2]});
+    return sum;
   }
   void step() {
+    const int n = static_cast<int>(leg.size());
+    for (int k = 0; k < n; ++k) {
+      auto p = params(moving[static_cast<std::size_t>(k)] && remaining(k) < 0.8f);
+      crowd->updateAgentParameters(k, &p);
+    }
     crowd->update(frame_dt, nullptr);
-    for (int k = 0; k < crowd->getAgentCount(); ++k) {
-      const dtCrowdAgent* ag = crowd->getAgent(k);
-      vec3 t = ends[leg[static_cast<std::size_t>(k)]][static_cast<std::size_t>(k)];
-      if (std::hypot(ag->npos[0] - t.x, ag->npos[2] - t.z) < 0.5f) {
-        leg[static_cast<std::size_t>(k)] ^= 1;
-        request(k);
-      }
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (!moving[i] || crowd->getAgent(k)->targetState != DT_CROWDAGENT_TARGET_VALID || remaining(k) > 0.05f)
+        continue;
+      crowd->resetMoveTarget(k);
+      moving[i] = 0;
+      leg[i] ^= 1;
+      request(k);
     }
   }
 };
 
-// Wall time per update of the last (longest) run of each case, for the ratios.
-std::map<std::string, double> last_ns;
-
 template <class Crowd>
-void run_crowd(benchmark::State& state, const char* key) {
+void run_crowd(benchmark::State& state) {
   Crowd c(static_cast<int>(state.range(0)));
-  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) c.step();
-  auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  if (state.iterations() > 0) last_ns[key + std::to_string(state.range(0))] = ns / static_cast<double>(state.iterations());
 }
 
-void BM_nav_crowd_update(benchmark::State& state) { run_crowd<engine_crowd>(state, "engine"); }
-BENCHMARK(BM_nav_crowd_update)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void BM_nav_crowd_update(benchmark::State& state) { run_crowd<engine_crowd>(state); }
+// The same 300 frames on both sides (the cost changes as the crowds meet in the middle).
+BENCHMARK(BM_nav_crowd_update)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-void BM_detour_crowd_update(benchmark::State& state) { run_crowd<bare_crowd>(state, "detour"); }
-BENCHMARK(BM_detour_crowd_update)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void BM_detour_crowd_update(benchmark::State& state) { run_crowd<bare_crowd>(state); }
+BENCHMARK(BM_detour_crowd_update)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 /// Most heap allocations in one of 600 frames of the crowd walking (agents turning back at their
 /// ends ask for new paths), after 120 frames of warm-up, and how many of the frames allocate.
@@ -184,25 +233,72 @@ std::pair<std::size_t, int> crowd_allocations(int n) {
   return {worst, allocating};
 }
 
+double thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+/// The engine's crowd frame over the bare one's, the two stepped in turn over the same 300 frames
+/// (which goes first alternating), each frame timed in this thread's CPU time: a busy machine's
+/// pauses and cache weather fall on both sides alike.
+double crowd_ratio(int n) {
+  engine_crowd e(n);
+  bare_crowd b(n);
+  double te = 0, tb = 0;
+  for (int i = 0; i < 300; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const bool engine_side = (side == 0) == (i % 2 == 0);
+      const double t0 = thread_cpu_ns();
+      if (engine_side) e.step();
+      else b.step();
+      (engine_side ? te : tb) += thread_cpu_ns() - t0;
+    }
+  }
+  return tb > 0 ? te / tb : 0;
+}
+
+/// How far apart the two crowds' agents stand after 300 frames, at most: 0 when the comparison is
+/// like for like.
+float crowds_apart(int n) {
+  engine_crowd e(n);
+  bare_crowd b(n);
+  for (int i = 0; i < 300; ++i) {
+    e.step();
+    b.step();
+  }
+  float worst = 0;
+  int k = 0;
+  for (auto* a : e.agents) {
+    if (!a->is_on_nav_mesh()) continue;
+    if (k >= static_cast<int>(b.leg.size())) return 1e9f;  // not the same agents
+    const float* p = b.crowd->getAgent(k++)->npos;
+    worst = std::max(worst, engine::distance(a->transform().position(), vec3{p[0], p[1], p[2]}));
+  }
+  return k == static_cast<int>(b.leg.size()) ? worst : 1e9f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::main(argc, argv,
-                     {{"BM_nav_crowd_update/200", "nav_crowd_update_200", "us", 1e-3},
-                      {"BM_nav_crowd_update/1000", "nav_crowd_update_1000", "us", 1e-3},
-                      {"BM_detour_crowd_update/200", "detour_crowd_update_200", "us", 1e-3},
-                      {"BM_detour_crowd_update/1000", "detour_crowd_update_1000", "us", 1e-3}},
+                     {{"BM_nav_crowd_update/10/iterations:300", "nav_crowd_update_10", "us", 1e-3},
+                      {"BM_nav_crowd_update/100/iterations:300", "nav_crowd_update_100", "us", 1e-3},
+                      {"BM_nav_crowd_update/200/iterations:300", "nav_crowd_update_200", "us", 1e-3},
+                      {"BM_nav_crowd_update/1000/iterations:300", "nav_crowd_update_1000", "us", 1e-3},
+                      {"BM_detour_crowd_update/10/iterations:300", "detour_crowd_update_10", "us", 1e-3},
+                      {"BM_detour_crowd_update/100/iterations:300", "detour_crowd_update_100", "us", 1e-3},
+                      {"BM_detour_crowd_update/200/iterations:300", "detour_crowd_update_200", "us", 1e-3},
+                      {"BM_detour_crowd_update/1000/iterations:300", "detour_crowd_update_1000", "us", 1e-3}},
                      [] {
-                       for (const char* n : {"200", "1000"}) {
-                         auto e = last_ns.find(std::string("engine") + n), d = last_ns.find(std::string("detour") + n);
-                         if (e != last_ns.end() && d != last_ns.end() && d->second > 0)
-                           bench::figure(std::string("nav_crowd_vs_detour_") + n, e->second / d->second, "x");
-                       }
+                       for (int n : {10, 100, 200, 1000})
+                         bench::figure("nav_crowd_vs_detour_" + std::to_string(n), crowd_ratio(n), "x");
                        auto [worst, frames] = crowd_allocations<engine_crowd>(200);
                        bench::figure("nav_crowd_200_frame_allocations", static_cast<double>(worst), "count");
                        bench::figure("nav_crowd_200_frames_allocating", frames, "count");
                        auto [bare_worst, bare_frames] = crowd_allocations<bare_crowd>(200);
                        bench::figure("detour_crowd_200_frame_allocations", static_cast<double>(bare_worst), "count");
                        (void)bare_frames;
+                       bench::figure("nav_crowd_vs_detour_200_apart", crowds_apart(200), "m");
                      });
 }

@@ -421,6 +421,10 @@ class built_meshes {
       }
     return false;
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
   void add(std::string input, std::string data, std::string note) {
     std::lock_guard lock(mutex_);
     entries_.push_front({std::move(input), std::move(data), std::move(note)});
@@ -442,6 +446,8 @@ built_meshes& built() {
 }
 
 }  // namespace
+
+void forget_built_meshes() { built().clear(); }
 
 dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note) {
   error.clear();

@@ -60,6 +60,9 @@ inline constexpr int max_grid_side = 8192;
 /// meshes built in the process are kept with their whole input (geometry and settings): an input
 /// met again, byte for byte, takes a copy of its mesh instead of a new build.
 dtNavMesh* build_mesh(const geometry& g, const nav_settings& s, std::string& error, std::string& note);
+/// Forgets the meshes kept for reuse: the next build of every input runs Recast (the benchmarks'
+/// cold loads).
+void forget_built_meshes();
 
 /// The crowd's avoidance configuration `type` (0 = the most important agents).
 dtObstacleAvoidanceParams avoidance_params(int type);
