@@ -1,5 +1,6 @@
 // Persistent settings: typed values, the file, atomic saving and broken files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -160,20 +161,50 @@ TEST(Settings, AFileThatCannotBeReadOrHoldsAKeyTwiceIsNotLost) {
         << r.lines[0];
     EXPECT_EQ(scratch_dir::read(file.string() + ".broken"), text);
   }
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  {
+    // A folder where the file should be cannot be read either: left alone, as a file without rights.
+    scratch_dir d;
+    fs::create_directories(d.path / "settings.json");
+    reports r;
+    persistent_settings s(r.sink());
+    s.open(d.path / "settings.json");
+    EXPECT_TRUE(s.file().empty());
+    s.set_int("QVD_Mus", 1);
+    EXPECT_TRUE(fs::is_directory(d.path / "settings.json"));
+    EXPECT_FALSE(fs::exists(d.path / "settings.json.broken"));
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("it is left as it is"), std::string::npos) << r.lines[0];
+  }
   scratch_dir d;
   auto file = d.write("settings.json", R"({ "LevelName": "Game-2" })");
   fs::permissions(file, fs::perms::none);
-  reports r;
-  persistent_settings s(r.sink());
-  s.open(file);
-  EXPECT_TRUE(s.file().empty());  // not saved over
-  s.set_int("QVD_Mus", 1);
+  auto unreadable = [&] {
+    reports r;
+    persistent_settings s(r.sink());
+    s.open(file);
+    EXPECT_TRUE(s.file().empty());  // not saved over
+    s.set_int("QVD_Mus", 1);
+    EXPECT_FALSE(fs::exists(file.string() + ".broken"));
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("Permission denied; it is left as it is"), std::string::npos) << r.lines[0];
+  };
+  if (::geteuid() != 0) {
+    unreadable();
+  } else {
+    // Root reads files whatever their permissions: the open runs in a child with the rights of nobody.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      unreadable();
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged child failed, status " << status;
+  }
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(scratch_dir::read(file), R"({ "LevelName": "Game-2" })");
-  EXPECT_FALSE(fs::exists(file.string() + ".broken"));
-  ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_NE(r.lines[0].find("Permission denied; it is left as it is"), std::string::npos) << r.lines[0];
 }
 
 TEST(Settings, OpeningRemovesTemporaryFilesOfSavesThatWereCutShort) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,8 +73,8 @@ const std::vector<expected_fault>& corpus() {
        "sound clip \"bang\" is also defined, differently, in tests/levels/broken/fault-conflict-part.json"},
       {"unresolved-ref", "fault-unresolved-ref.json", "/objects/0/components/0/connected_body", 4, 66,
        "\"@frame\" resolves to nothing: there is no scene root object \"frame\""},
-      {"missing-ref", "fault-missing-ref.json", "/objects/0/components/0/on_click/0/target", 4, 72,
-       "a reference is required here, got null"},
+      {"missing-ref", "fault-missing-ref.json", "/objects/0/components/0/on_click/0", 4, 60,
+       "a required reference is not set"},  // left out of a record: it had loaded
       {"one-per-object", "fault-one-per-object.json", "/objects/0/components/1", 4, 48,
        "an object holds one rigidbody; this is a second one"},
       {"invalid", "fault-invalid.json", "/objects/0/components/0/size", 4, 57, "every edge must be greater than 0, got (1, 0, 1)"},
@@ -113,12 +112,13 @@ TEST(BrokenCorpus, CoversEveryDocumentedCode) {
   std::string line;
   bool in_table = false;
   std::set<std::string> documented;
-  const std::regex row(R"(^\| `([a-z-]+)` \|)");
   while (std::getline(in, line)) {
     if (line.rfind("### Fault codes", 0) == 0) in_table = true;
     else if (in_table && line.rfind("#", 0) == 0) break;
-    std::smatch m;
-    if (in_table && std::regex_search(line, m, row)) documented.insert(m[1]);
+    // A table row starts "| `code` |".
+    if (!in_table || line.rfind("| `", 0) != 0) continue;
+    const auto end = line.find("` |", 3);
+    if (end != std::string::npos) documented.insert(line.substr(3, end - 3));
   }
   std::set<std::string> covered;
   for (auto& c : corpus()) covered.insert(c.code);

@@ -492,6 +492,10 @@ class record_codec_t : public field_codec {
         throw field_error(e.what(), "." + k + e.where, e.code);
       }
     }
+    // A required reference the record leaves out is as unset as a component's (loader_checks.cpp).
+    for (auto& f : rec_.fields)
+      if (f.need == ref_need::required && f.codec->is_reference() && !v.contains(f.name))
+        throw field_error("a required reference is not set", "." + f.name, "missing-ref");
   }
   json save(const void* src) const override {
     json out = json::object();
