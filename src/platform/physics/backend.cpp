@@ -652,13 +652,14 @@ void backend::sync() {
     gravity_set = g;
     gravity_known = true;
   }
-  for (auto& b : bodies)
-    if (!b->body) b->shape_dirty = true;
   if (scan)
     for (auto& s : colliders) sync_collider(*s);
-  for (auto& b : bodies) sync_body(*b, scan, g);
-  for (auto& b : bodies)
+  // One walk over the bodies (each pass is a cache miss a body in a large world).
+  for (auto& b : bodies) {
+    if (!b->body) b->shape_dirty = true;
+    sync_body(*b, scan, g);
     if (b->shape_dirty && b->body) build_body(*b);
+  }
   sync_joints();
   sync_vehicles();
   if (scan) sync_trigger_compounds();
@@ -719,7 +720,9 @@ void backend::sync_body(body_slot& b, bool scan, vec3 g) {
     if (moved && stamp_of(rb.object().transform()) != b.stamp) teleport(b, pose);
     if (b.kinematic) {
       set_kinematic_velocity(b, pose);
-      rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+      if (rb.forces_pending_)
+        rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+      rb.forces_pending_ = false;
       return;
     }
   } else if (b.shape_dirty) {
@@ -784,6 +787,7 @@ void backend::sync_body_fields(body_slot& b, vec3 g) {
 
 void backend::apply_pending_forces(body_slot& b) {
   rigidbody& rb = *b.rb;
+  if (!rb.forces_pending_) return;  // the usual case: the pending values are all zero
   btRigidBody& body = *b.body;
   float m = rb.mass > 0 ? rb.mass : 1;
   vec3 f = rb.pending_force_ + rb.pending_acceleration_ * m;
@@ -800,11 +804,8 @@ void backend::apply_pending_forces(body_slot& b) {
     body.applyTorque(R * tl);
     body.activate(true);
   }
-  // Cleared only when something is pending: a resting body's component is read, not written.
-  const vec3 zero{};
-  if (!(rb.pending_force_ == zero) || !(rb.pending_torque_ == zero) || !(rb.pending_acceleration_ == zero) ||
-      !(rb.pending_angular_acceleration_ == zero))
-    rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+  rb.pending_force_ = rb.pending_torque_ = rb.pending_acceleration_ = rb.pending_angular_acceleration_ = {};
+  rb.forces_pending_ = false;
 }
 
 void backend::sync_trigger_compounds() {
@@ -968,10 +969,13 @@ void backend::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   last_dt = dt;
   sync();
+  // Velocities before the step, for the contact reports. A sleeping body stands still (Bullet zeroes
+  // a sleeper's velocities every step and anything that sets one wakes it): its velocities are not read.
   for (auto& b : bodies)
     if (b->body) {
-      b->pre_velocity = b->body->getLinearVelocity();
-      b->pre_angular = b->body->getAngularVelocity();
+      const bool awake = b->body->isActive();
+      b->pre_velocity = awake ? b->body->getLinearVelocity() : btVector3(0, 0, 0);
+      b->pre_angular = awake ? b->body->getAngularVelocity() : btVector3(0, 0, 0);
     }
   // A step started from one of the report handlers reports with storage of its own.
   std::unique_ptr<report_scratch> nested;

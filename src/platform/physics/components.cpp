@@ -83,8 +83,8 @@ void rigidbody::report_push(vec3 f, force_mode mode, vec3 point, const blast_pus
 bool rigidbody::apply_force(vec3 f, force_mode mode) {
   if (!f.is_finite() || is_kinematic) return false;
   switch (mode) {
-    case force_mode::force: pending_force_ += f; break;
-    case force_mode::acceleration: pending_acceleration_ += f; break;
+    case force_mode::force: pending_force_ += f, forces_pending_ = true; break;
+    case force_mode::acceleration: pending_acceleration_ += f, forces_pending_ = true; break;
     case force_mode::impulse:
       if (mass > 0) set_velocity(velocity() + f / mass);
       break;
@@ -101,8 +101,8 @@ void rigidbody::add_force(vec3 f, force_mode mode) {
 void rigidbody::add_torque(vec3 t, force_mode mode) {
   if (!t.is_finite() || is_kinematic) return;
   switch (mode) {
-    case force_mode::force: pending_torque_ += t; break;
-    case force_mode::acceleration: pending_angular_acceleration_ += t; break;
+    case force_mode::force: pending_torque_ += t, forces_pending_ = true; break;
+    case force_mode::acceleration: pending_angular_acceleration_ += t, forces_pending_ = true; break;
     case force_mode::impulse:
       if (slot_ && slot_->body) {
         slot_->body->applyTorqueImpulse(bt(t));

@@ -27,6 +27,9 @@ class rigidbody : public component {
   float angular_drag = 0.05f;
   bool use_gravity = true;
   bool is_kinematic = false;  // moved only by its transform / move_position, pushes others
+  /// Physics layer only: some pending_force_ ... below is set (kept beside the fields the
+  /// simulation reads every step, so that a body with nothing pending costs one look).
+  bool forces_pending_ = false;
   /// Centre of mass in the object's local coordinates (default: the object's origin).
   vec3 center_of_mass{};
 
