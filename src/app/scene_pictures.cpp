@@ -69,8 +69,10 @@ void scene_pictures::on_trace(std::string_view line) {
     overlay_.shots.push_back(s);
   } else {
     picture_overlay::blast b{0, 0, 0};
-    if (!read_vec(e, "position", b.x, b.z)) return;
-    b.radius = e.value("radius", 0.0f);
+    // The circle is the blast's reach for props, as the window draws it.
+    if (!read_vec(e, "centre", b.x, b.z)) return;
+    const auto r = e.find("r_prop");
+    b.radius = r != e.end() && r->is_number() ? r->get<float>() : 0.0f;
     if (!std::isfinite(b.radius) || b.radius < 0) b.radius = 0;
     overlay_.blasts.push_back(b);
   }

@@ -517,10 +517,16 @@ TEST(SandboxProgram, ADisplayWithoutAServerEndsPlayAtOnce) {
   // ran for ever); the main job takes the same answer as its cue for the headless tour.
   std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   const bool had_display = std::getenv("DISPLAY") != nullptr;
-  setenv("DISPLAY", ":97", 1);
+  // A display number with no server's socket or lock file (a test's Xvfb may hold a fixed one).
+  int free_display = 197;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free_display)) ||
+         fs::exists("/tmp/.X" + std::to_string(free_display) + "-lock"))
+    ++free_display;
+  setenv("DISPLAY", (":" + std::to_string(free_display)).c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
-  auto play = sandbox({"play", "tests/levels/app_basic.json"});
+  // Bounded, so a server that appears there after all ends the test instead of hanging it.
+  auto play = sandbox({"play", "tests/levels/app_basic.json", "--frames", "30"});
   if (had_display) setenv("DISPLAY", old_display.c_str(), 1);
   else unsetenv("DISPLAY");
   EXPECT_EQ(play.code, 1);
