@@ -284,6 +284,8 @@ class backend {
 
  private:
   void build_body(body_slot& b);
+  btCollisionShape* solid_shape(body_slot& b, const btTransform& inv);  // the body's shape from its solids
+  void build_triggers(body_slot& b, const btTransform& pose, const btTransform& inv);  // its trigger object
   void remove_from_world(body_slot& b);
   void add_to_world(body_slot& b);
   void resolve_collider(collider_slot& s);

@@ -175,21 +175,8 @@ void backend::add_to_world(body_slot& b) {
   b.in_world = true;
 }
 
-void backend::build_body(body_slot& b) {
-  rigidbody& rb = *b.rb;
-  btVector3 lin = bt(rb.pending_velocity_), ang = bt(rb.pending_angular_velocity_);
-  bool had = b.body != nullptr;
-  int activation = ACTIVE_TAG;
-  if (had) {
-    lin = b.body->getLinearVelocity();
-    ang = b.body->getAngularVelocity();
-    activation = b.body->getActivationState();
-  }
-  remove_from_world(b);
-  btTransform pose = body_pose(b);
-  btTransform inv = pose.inverse();
+btCollisionShape* backend::solid_shape(body_slot& b, const btTransform& inv) {
   std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->order < y->order; });
-  std::sort(b.trigs.begin(), b.trigs.end(), [](auto* x, auto* y) { return x->order < y->order; });
   for (std::size_t i = 0; i < b.solids.size(); ++i) {
     collider_slot* s = b.solids[i];
     s->local = inv * collider_frame(*s->c);
@@ -208,6 +195,15 @@ void backend::build_body(body_slot& b) {
     for (auto* s : b.solids) b.solid->addChildShape(s->local, s->shape.get());
     shape = b.solid.get();
   }
+  if (!shape) {
+    if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+    shape = b.empty.get();
+  }
+  return shape;
+}
+
+void backend::build_triggers(body_slot& b, const btTransform& pose, const btTransform& inv) {
+  std::sort(b.trigs.begin(), b.trigs.end(), [](auto* x, auto* y) { return x->order < y->order; });
   if (!b.trigs.empty()) {
     b.triggers = std::make_unique<btCompoundShape>(true, static_cast<int>(b.trigs.size()));
     for (std::size_t i = 0; i < b.trigs.size(); ++i) {
@@ -227,10 +223,23 @@ void backend::build_body(body_slot& b) {
     b.trigger_object.reset();
     b.triggers.reset();
   }
-  if (!shape) {
-    if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-    shape = b.empty.get();
+}
+
+void backend::build_body(body_slot& b) {
+  rigidbody& rb = *b.rb;
+  btVector3 lin = bt(rb.pending_velocity_), ang = bt(rb.pending_angular_velocity_);
+  bool had = b.body != nullptr;
+  int activation = ACTIVE_TAG;
+  if (had) {
+    lin = b.body->getLinearVelocity();
+    ang = b.body->getAngularVelocity();
+    activation = b.body->getActivationState();
   }
+  remove_from_world(b);
+  btTransform pose = body_pose(b);
+  btTransform inv = pose.inverse();
+  btCollisionShape* shape = solid_shape(b, inv);
+  build_triggers(b, pose, inv);
   b.kinematic = rb.is_kinematic;
   b.mass = rb.mass;
   b.com = rb.center_of_mass;
