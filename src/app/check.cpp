@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/core/json_read.h"
 #include "platform/core/text.h"
 #include "platform/level/json_positions.h"
 #include "platform/level/loader.h"

@@ -25,23 +25,16 @@
 #include "app/ui_layout.h"
 #include "platform/runtime/world.h"
 
+#include "support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::slurp;
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("sandbox_play_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
+fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_play_test", name); }
 
 std::string find_in_path(const std::string& name) {
   const char* path = std::getenv("PATH");

@@ -13,24 +13,17 @@
 #include "platform/media/renderers.h"
 #include "platform/runtime/world.h"
 
+#include "support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("sandbox_replay_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
+fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_replay_test", name); }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::slurp;
 
 TEST(StateHash, SeesPosesFieldsFlagsAndRandomAndNamesTheFirstDifference) {
   engine::world w(app::full_registry(), 7);

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,18 +29,9 @@ struct result {
   std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::slurp;
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("sandbox_cli_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
+fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_cli_test", name); }
 
 /// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given, the
 /// standard output into `out_file` when one is named (/dev/full, say).

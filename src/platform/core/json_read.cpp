@@ -154,6 +154,12 @@ class checking_reader {
 
 }  // namespace
 
+std::string json_syntax_fault(std::string_view text, const std::exception& e) {
+  if (auto* p = dynamic_cast<const json::parse_error*>(&e)) return describe_parse_error(text, *p);
+  if (auto* o = dynamic_cast<const json::out_of_range*>(&e)) return describe_number_overflow(text, *o);
+  return std::string("JSON syntax error: ") + e.what();
+}
+
 std::string line_and_column(std::string_view text, std::size_t byte) {
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < byte && i < text.size(); ++i) {

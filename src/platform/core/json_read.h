@@ -4,6 +4,7 @@
 // (the plain parser keeps the last silently), and a nesting limit that holds for every value, so that
 // code walking a document recursively (copies, descriptions, writers) never runs out of stack.
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ struct json_read_result {
 /// Parses `text` (comments allowed). Duplicates are named by the keys and list positions down to
 /// them, a list element shown by its "name" (or "type") when it gave one before the duplicate.
 json_read_result read_json(std::string_view text, std::size_t max_depth = max_json_depth);
+
+/// The fault of a parse of `text` that threw `e`, with line and column where the parser gives them:
+/// "JSON syntax error at line 3, column 7: ...".
+std::string json_syntax_fault(std::string_view text, const std::exception& e);
 
 /// "line L, column C" of byte offset `byte` (0-based) in `text`.
 std::string line_and_column(std::string_view text, std::size_t byte);

@@ -1,66 +1,11 @@
 #include "platform/level/json_positions.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace engine {
-
-namespace {
-
-std::string describe_parse_error(const std::string& text, const nlohmann::json::parse_error& e) {
-  std::size_t byte = std::min<std::size_t>(e.byte == 0 ? 1 : e.byte, text.size() + 1);
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') ++line, column = 1;
-    else ++column;
-  }
-  std::string what = e.what();
-  auto at = what.find("column ");
-  if (at != std::string::npos) {
-    auto colon = what.find(": ", at);
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-  } else if (auto br = what.find("] "); br != std::string::npos) {
-    what = what.substr(br + 2);
-  }
-  return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-}
-
-/// The parser reports a number beyond double's range ("number overflow parsing '1e400'") without a
-/// position: find the number outside strings to name its line and column.
-std::string describe_number_overflow(const std::string& text, const nlohmann::json::out_of_range& e) {
-  std::string what = e.what();
-  auto open = what.find('\'');
-  auto close = what.rfind('\'');
-  std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-  std::size_t line = 1, column = 1;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!in_string && !number.empty() && text.compare(i, number.size(), number) == 0 &&
-        (i == 0 || std::string_view(" \t\r\n:,[").find(text[i - 1]) != std::string_view::npos))
-      return "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": number " +
-             number + " is out of range";
-    if (in_string && c == '\\') {
-      ++i, column += 2;
-      continue;
-    }
-    if (c == '"') in_string = !in_string;
-    if (c == '\n') ++line, column = 1;
-    else ++column;
-  }
-  return "JSON syntax error: number " + number + " is out of range";
-}
-
-}  // namespace
-
-std::string json_syntax_fault(const std::string& text, const std::exception& e) {
-  if (auto* p = dynamic_cast<const nlohmann::json::parse_error*>(&e)) return describe_parse_error(text, *p);
-  if (auto* o = dynamic_cast<const nlohmann::json::out_of_range*>(&e)) return describe_number_overflow(text, *o);
-  return std::string("JSON syntax error: ") + e.what();
-}
 
 std::string pointer_token(std::string_view key) {
   std::string out;

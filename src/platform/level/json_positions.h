@@ -2,7 +2,6 @@
 // Where each value of a JSON text stands: a map from JSON pointer ("/objects/3/components/1/hp")
 // to the line and column (1-based, columns counted in bytes) where the value begins. Comments
 // (// and /* */) are skipped as the level reader allows them. Built only for files with faults.
-#include <exception>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,9 +23,6 @@ std::string first_duplicate_key(std::string_view text);
 
 /// The line and column of byte `offset` of `text`.
 text_position position_of_offset(std::string_view text, std::size_t offset);
-
-/// "JSON syntax error at line 4, column 3: ..." for a parse error (or a number out of range) of `text`.
-std::string json_syntax_fault(const std::string& text, const std::exception& e);
 
 /// One reference token of a JSON pointer: '~' as "~0", '/' as "~1".
 std::string pointer_token(std::string_view key);
