@@ -82,11 +82,13 @@ backend::backend(world_services& world_) : w(world_) {
   broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(dispatcher.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  removed_colliders.reserve(64);  // a frame's removals need no allocation
 }
 
 backend::~backend() { clear(); }
 
 void backend::clear() {
+  compact();
   while (!vehicles.empty()) drop_vehicle(*vehicles.back());
   for (auto& j : joints) drop_joint(*j);
   for (auto& b : bodies) remove_from_world(*b);
@@ -109,6 +111,24 @@ void backend::clear() {
   dispatcher->worked.clear();
 }
 
+void backend::compact() {
+  if (slots_removed) {
+    std::erase_if(bodies, [](const auto& b) { return !b; });
+    std::erase_if(colliders, [](const auto& c) { return !c; });
+    for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
+    for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->index = i;
+    slots_removed = false;
+  }
+  if (removed_colliders.empty()) return;
+  std::sort(removed_colliders.begin(), removed_colliders.end());
+  auto removed = [&](std::uint64_t order) {
+    return std::binary_search(removed_colliders.begin(), removed_colliders.end(), order);
+  };
+  for (auto* set : {&touching, &overlapping})
+    std::erase_if(*set, [&](const contact_entry& e) { return removed(e.key.a) || removed(e.key.b); });
+  removed_colliders.clear();
+}
+
 // ---- registration ----------------------------------------------------------------------------------
 
 void backend::add_body(rigidbody& rb) {
@@ -117,6 +137,7 @@ void backend::add_body(rigidbody& rb) {
   s->rb = &rb;
   s->life = rb.life();
   s->order = rb.sequence();
+  s->index = bodies.size();
   rb.slot_ = s.get();
   bodies.push_back(std::move(s));
   // Colliders below this object may now belong to it.
@@ -146,7 +167,8 @@ void backend::remove_body(rigidbody& rb) {
   for (auto* c : b->trigs) c->body = nullptr, c->needs_resolve = true, c->child = -1;
   remove_from_world(*b);
   rb.slot_ = nullptr;
-  erase_slot(bodies, b);
+  bodies[b->index].reset();
+  slots_removed = true;
   dirty = true;
 }
 
@@ -156,6 +178,7 @@ void backend::add_collider(collider& c) {
   s->c = &c;
   s->life = c.life();
   s->order = c.sequence();
+  s->index = colliders.size();
   c.slot_ = s.get();
   colliders.push_back(std::move(s));
   dirty = true;
@@ -180,16 +203,15 @@ void backend::remove_collider(collider& c) {
   collider_slot* s = c.slot_;
   if (!s) return;
   detach(*s);
-  for (auto* set : {&touching, &overlapping})
-    set->erase(std::remove_if(set->begin(), set->end(),
-                              [&](const contact_entry& e) { return e.key.a == s->order || e.key.b == s->order; }),
-               set->end());
+  // Its contact entries go at the next sync, before anything reads them again (compact).
+  removed_colliders.push_back(s->order);
   // Reports still to come in this pass say nothing more about it.
   for (report_scratch* r = reporting; r; r = r->outer)
     for (auto& p : r->pairs)
       if (p.a == s || p.b == s) p.a = p.b = nullptr;
   c.slot_ = nullptr;
-  erase_slot(colliders, s);
+  colliders[s->index].reset();
+  slots_removed = true;
   dirty = true;
 }
 

@@ -41,6 +41,7 @@ struct collider_slot {
   collider* c = nullptr;
   std::shared_ptr<life_token> life;
   std::uint64_t order = 0;  // the component's sequence
+  std::size_t index = 0;     // place in the backend's list
   body_slot* body = nullptr;  // null: standalone (static, character controller, mesh)
   bool needs_resolve = true;
   bool trigger = false;       // is_trigger as built
@@ -62,6 +63,7 @@ struct body_slot {
   rigidbody* rb = nullptr;
   std::shared_ptr<life_token> life;
   std::uint64_t order = 0;
+  std::size_t index = 0;  // place in the backend's list
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> solid;
   std::unique_ptr<btEmptyShape> empty;
@@ -219,8 +221,12 @@ class backend {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
 
+  // In the order the components came. A removal empties its entry and the next sync closes the
+  // gaps in one pass, so tearing down a large world stays linear and the order stays as it was.
   std::vector<std::unique_ptr<body_slot>> bodies;
   std::vector<std::unique_ptr<collider_slot>> colliders;
+  bool slots_removed = false;                 // some entry above is empty
+  std::vector<std::uint64_t> removed_colliders;  // sequences whose contact entries go at that sync
   std::vector<std::unique_ptr<joint_slot>> joints;
   std::vector<std::unique_ptr<wheel_slot>> wheels;
   std::vector<std::unique_ptr<vehicle_slot>> vehicles;
@@ -262,6 +268,8 @@ class backend {
 
   void sync();
   void step(float dt);
+  /// Closes the gaps removals left in the slot lists and drops the removed colliders' contacts.
+  void compact();
   void clear();
 
   // queries

@@ -93,6 +93,7 @@ void backend::sync() {
   // transform anywhere has changed and nothing was added, removed or asked for (dirty).
   const bool scan = dirty || poses_changed();
   dirty = false;
+  compact();
   vec3 g = w.settings().gravity;
   if (!g.is_finite()) g = {0, -9.81f, 0};
   // Handed over when it changes: Bullet walks every body to pass it on.
