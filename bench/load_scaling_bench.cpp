@@ -163,52 +163,43 @@ void bare_bullet(int count, bool dynamic, double& add_step, double& remove) {
   remove = since(t0);
 }
 
-/// Seconds of each part for the level of `n` objects in `file`, the best of its runs; false when it did not load.
-bool measure(const fs::path& file, const shape& sh, int n, double (&best)[part_count]) {
-  std::fill(std::begin(best), std::end(best), 1e300);
+/// One run of every part for the level of `n` objects in `file` (its text in `text`); each part's
+/// seconds go into `best` where they are fewer. False when the level did not load.
+bool measure(const fs::path& file, const std::string& text, const shape& sh, int n, double (&best)[part_count]) {
   const auto& reg = game::full_registry();
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), {});
+  double s[part_count] = {};
+  auto t0 = clock_type::now();
+  auto doc = nlohmann::json::parse(text, nullptr, true, true);
+  s[bare_parse] = since(t0);
+  if (doc.is_discarded()) return false;
+
+  t0 = clock_type::now();
+  auto checked = engine::check_level(reg, file);
+  s[check] = since(t0);
+  if (!checked.ok) {
+    for (auto& f : checked.faults) std::fprintf(stderr, "%s\n", f.located_text().c_str());
+    return false;
   }
-  // The small levels take a few milliseconds: more tries there keep the machine's noise out of the growth.
-  const int runs = n <= 2500 ? 2 * tries : tries;
-  for (int t = 0; t < runs; ++t) {
-    double s[part_count] = {};
-    auto t0 = clock_type::now();
-    auto doc = nlohmann::json::parse(text, nullptr, true, true);
-    s[bare_parse] = since(t0);
-    if (doc.is_discarded()) return false;
 
-    t0 = clock_type::now();
-    auto checked = engine::check_level(reg, file);
-    s[check] = since(t0);
-    if (!checked.ok) {
-      for (auto& f : checked.faults) std::fprintf(stderr, "%s\n", f.located_text().c_str());
-      return false;
-    }
+  engine::nav_detail::forget_built_meshes();  // every try builds its nav mesh, as a first load does
+  auto w = std::make_unique<engine::world>(reg, 1);
+  w->set_log_sink([](engine::log_level, std::string_view) {});
+  t0 = clock_type::now();
+  auto loaded = engine::load_level(*w, file);
+  const double load = since(t0);
+  if (!loaded.ok) return false;
+  s[nav] = w->nav().build_seconds();
+  s[build] = load - s[nav];
 
-    engine::nav_detail::forget_built_meshes();  // every try builds its nav mesh, as a first load does
-    auto w = std::make_unique<engine::world>(reg, 1);
-    w->set_log_sink([](engine::log_level, std::string_view) {});
-    t0 = clock_type::now();
-    auto loaded = engine::load_level(*w, file);
-    const double load = since(t0);
-    if (!loaded.ok) return false;
-    s[nav] = w->nav().build_seconds();
-    s[build] = load - s[nav];
+  t0 = clock_type::now();
+  w->frame(w->time().fixed_delta_time());
+  s[first_frame] = since(t0);
 
-    t0 = clock_type::now();
-    w->frame(w->time().fixed_delta_time());
-    s[first_frame] = since(t0);
-
-    t0 = clock_type::now();
-    w.reset();
-    s[teardown] = since(t0);
-    if (const int boxes = sh.boxes(n)) bare_bullet(boxes, sh.dynamic, s[bare_add_step], s[bare_remove]);
-    for (int p = 0; p < part_count; ++p) best[p] = std::min(best[p], s[p]);
-  }
+  t0 = clock_type::now();
+  w.reset();
+  s[teardown] = since(t0);
+  if (const int boxes = sh.boxes(n)) bare_bullet(boxes, sh.dynamic, s[bare_add_step], s[bare_remove]);
+  for (int p = 0; p < part_count; ++p) best[p] = std::min(best[p], s[p]);
   return true;
 }
 
@@ -237,21 +228,28 @@ void scaling_figures(int argc, char** argv) {
   for (const auto& sh : shapes) {
     if (!chosen(sh, argc, argv)) continue;
     double per_object[size_count][part_count] = {};
-    double secs[size_count][part_count] = {};
-    bool ok = true;
-    for (int k = 0; k < size_count && ok; ++k) {
-      const fs::path file = dir / (std::string(sh.name) + "_" + std::to_string(sizes[k]) + ".json");
-      {
-        std::ofstream out(file, std::ios::binary);
-        out << sh.level(sizes[k]);
+    double secs[size_count][part_count] = {}, warm_up[part_count] = {};
+    std::vector<fs::path> files;
+    std::vector<std::string> texts;
+    for (int n : sizes) {
+      files.push_back(dir / (std::string(sh.name) + "_" + std::to_string(n) + ".json"));
+      texts.push_back(sh.level(n));
+      std::ofstream(files.back(), std::ios::binary) << texts.back();
+    }
+    for (auto& row : secs) std::fill(std::begin(row), std::end(row), 1e300);
+    // The sizes take turns, so that a busy spell of the machine slows them alike, not one size;
+    // the small ones, a few milliseconds each, get twice the tries. A warm-up first (caches, the
+    // allocator's pools).
+    bool ok = measure(files[0], texts[0], sh, sizes[0], warm_up);
+    for (int t = 0; t < 2 * tries && ok; ++t)
+      for (int k = 0; k < size_count && ok; ++k) {
+        if (t >= tries && sizes[k] > 2500) continue;
+        ok = measure(files[static_cast<std::size_t>(k)], texts[static_cast<std::size_t>(k)], sh, sizes[k], secs[k]);
+        if (!ok) std::fprintf(stderr, "load_scaling_bench: the %s level of %d objects did not load\n", sh.name, sizes[k]);
       }
-      if (k == 0) measure(file, sh, sizes[k], secs[k]);  // warm-up: caches, the allocator's pools
-      ok = measure(file, sh, sizes[k], secs[k]);
-      fs::remove(file);
-      if (!ok) {
-        std::fprintf(stderr, "load_scaling_bench: the %s level of %d objects did not load\n", sh.name, sizes[k]);
-        break;
-      }
+    for (auto& f : files) fs::remove(f);
+    if (!ok) continue;
+    for (int k = 0; k < size_count; ++k) {
       std::printf("%-8s %6d", sh.name, sizes[k]);
       for (int p = 0; p < part_count; ++p) {
         per_object[k][p] = secs[k][p] * 1e6 / sizes[k];
@@ -260,7 +258,6 @@ void scaling_figures(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    if (!ok) continue;
     std::printf("%-8s %6s", sh.name, "growth");
     for (int p = 0; p < part_count; ++p) {
       if (p >= bare_add_step && !sh.boxes(sizes[0])) std::printf(" %12s", "-");
