@@ -102,6 +102,25 @@ const shape shapes[] = {
      every_object, true},
     {"tree", "groups of 100 objects 11 levels deep",
      [](int n) { return objects_level(n / 100, [](int g) { return tree_group(g); }); }, no_boxes, false},
+    {"linked", "root objects each naming the next one by its path (\"@crate_7\")",
+     [](int n) {
+       return objects_level(n, [n](int i) {
+         return "{\"name\": \"crate_" + std::to_string(i) + "\", \"position\": " + grid_position(i, n) +
+                ", \"components\": [{\"type\": \"destory_simple\", \"current_health\": 100, \"fire_on_object\": \"@crate_" +
+                std::to_string((i + 1) % n) + "\"}]}";
+       });
+     },
+     no_boxes, false},
+    {"wide", "one root object whose children each name the next child by a relative path (\"@../part_7\")",
+     [](int n) {
+       std::string parts;
+       for (int i = 0; i + 1 < n; ++i)
+         parts += std::string(i ? ", " : "") + "{\"name\": \"part_" + std::to_string(i) +
+                  "\", \"components\": [{\"type\": \"destory_simple\", \"current_health\": 100, "
+                  "\"fire_on_object\": \"@../part_" + std::to_string((i + 1) % (n - 1)) + "\"}]}";
+       return "{\"objects\": [{\"name\": \"hall\", \"children\": [" + parts + "]}]}\n";
+     },
+     no_boxes, false},
     {"copies", "copies of a two-object template (a breakable box and its hidden pieces, linked by a reference)",
      [](int n) {
        const std::string crate =

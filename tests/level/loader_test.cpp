@@ -486,6 +486,51 @@ TEST(Loader, CollectsEveryFaultAndLeavesTheWorldAsItWas) {
   EXPECT_EQ(w.find_path("more")->get_component<probe>()->target.get(), w.find_path("before"));
 }
 
+// Paths among many roots and many siblings (which the loader looks up by name, not one by one)
+// resolve as among few: the one of that name, a root already in the world counting as well, and a
+// name two of them share is ambiguous.
+TEST(Loader, PathsAmongManyRootsAndSiblingsResolveAsAmongFew) {
+  world w(probe_registry());
+  ASSERT_TRUE(load_level_text(w, R"({ "objects": [ { "name": "old" }, { "name": "twice" } ] })", "first.json", levels_dir()).ok);
+  std::string objects, parts;
+  for (int i = 0; i < 40; ++i) {
+    objects += "{ \"name\": \"r" + std::to_string(i) + "\", \"components\": [ { \"type\": \"probe\", \"target\": \"@r" +
+               std::to_string((i + 1) % 40) + "\", \"list\": [\"@../r" + std::to_string((i + 39) % 40) + "\", \"@old\"] } ] }, ";
+    parts += std::string(i ? ", " : "") + "{ \"name\": \"p" + std::to_string(i) +
+             "\", \"components\": [ { \"type\": \"probe\", \"target\": \"@../p" + std::to_string((i + 7) % 40) + "\" } ] }";
+  }
+  auto r = load_level_text(w, "{ \"objects\": [ " + objects + "{ \"name\": \"hall\", \"children\": [ " + parts +
+                                  " ], \"components\": [ { \"type\": \"probe\", \"target\": \"@./p39\", \"buddy\": \"@hall/p0\" } ] } ] }",
+                           "second.json", levels_dir());
+  ASSERT_TRUE(r.ok) << all_faults(r);
+  for (int i = 0; i < 40; ++i) {
+    auto* p = w.find_path("r" + std::to_string(i))->get_component<probe>();
+    EXPECT_EQ(p->target.get(), w.find_path("r" + std::to_string((i + 1) % 40)));
+    ASSERT_EQ(p->list.size(), 2u);
+    EXPECT_EQ(p->list[0].get(), w.find_path("r" + std::to_string((i + 39) % 40)));
+    EXPECT_EQ(p->list[1].get(), w.find_path("old"));
+    EXPECT_EQ(w.find_path("hall/p" + std::to_string(i))->get_component<probe>()->target.get(),
+              w.find_path("hall/p" + std::to_string((i + 7) % 40)));
+  }
+  EXPECT_EQ(w.find_path("hall")->get_component<probe>()->target.get(), w.find_path("hall/p39"));
+  EXPECT_EQ(w.find_path("hall")->get_component<probe>()->buddy.get(), w.find_path("hall/p0")->get_component<probe>());
+
+  // A name shared by two of many siblings, and a root name this level repeats from the world.
+  std::string same;
+  for (int i = 0; i < 40; ++i) same += std::string(i ? ", " : "") + "{ \"name\": \"" + (i == 3 || i == 31 ? std::string("x") : "q" + std::to_string(i)) + "\" }";
+  auto bad = load_level_text(w, "{ \"objects\": [ { \"name\": \"many\", \"children\": [ " + same +
+                                    " ], \"components\": [ { \"type\": \"probe\", \"target\": \"@./x\", \"list\": [\"@twice\", \"@./q4\"] } ] },"
+                                    " { \"name\": \"twice\" } ] }",
+                             "third.json", levels_dir());
+  std::vector<std::string> texts;
+  for (auto& f : bad.faults) texts.push_back(f.text());
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "third.json: objects/many probe.list: \"@twice\" resolves to nothing: 2 scene root objects are named "
+                       "\"twice\", so the path is ambiguous",
+                       "third.json: objects/many probe.target: \"@./x\" resolves to nothing: objects/many has 2 children named "
+                       "\"x\", so the path is ambiguous"}));
+}
+
 TEST(Loader, CheckLevelLeavesNoTraceAndNamesAMissingFile) {
   auto r = check_level(probe_registry(), "tests/levels/merge_main.json");
   EXPECT_TRUE(r.ok) << all_faults(r);

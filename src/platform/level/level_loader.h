@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/level/loader.h"
@@ -204,6 +206,7 @@ class level_loader final : public load_context {
   game_object* walk(game_object& from, std::string_view path, const game_object* boundary, std::string& error) const;
   game_object* resolve_path(std::string_view path, field_load& l, std::string& error) const;
   void resolve_all();
+  void index_scene_roots();
   std::string resolve(pending& p, field_load& l);
   static bool accepts(pending& p, component* c);
 
@@ -251,6 +254,20 @@ class level_loader final : public load_context {
   std::map<const component*, std::vector<int>> loads_of_;  // loads with references, by component
   std::vector<pending> pending_;
   int current_load_ = -1;
+
+  /// Objects of one name among a list: the first in its order, and how many there are.
+  struct named {
+    game_object* first = nullptr;
+    int count = 0;
+  };
+  using name_index = std::unordered_map<std::string_view, named>;
+  // While references resolve, every object is built and named: the scene roots by name and as a
+  // set, and the children of an object with many of them by name (made the first time they are
+  // asked for), so that resolving each path costs its length, not the number of objects.
+  bool resolving_ = false;
+  name_index root_names_;
+  std::unordered_set<const game_object*> scene_root_set_;
+  mutable std::unordered_map<const game_object*, name_index> child_names_;
   static constexpr int max_depth = 200;  // children and template copies inside each other
   // Objects one load may build, templates and copies counted. Colliders piled in one place cost the
   // broadphase the square of their number when they enter the world: 10,000 of them load in a

@@ -43,15 +43,38 @@ std::string level_loader::describe_component_type(std::type_index type) const {
   return colon == std::string::npos ? n : n.substr(colon + 2);
 }
 
+namespace {
+
+/// Fewer children than this are searched one by one.
+constexpr std::size_t indexed_children = 16;
+
+/// Adds the objects of `list` to a name index, in order (the first of a name stays first).
+template <class Index, class List>
+void index_names(Index& index, const List& list) {
+  for (game_object* o : list) {
+    auto& n = index[o->name()];
+    if (!n.first) n.first = o;
+    ++n.count;
+  }
+}
+
+}  // namespace
+
 /// The child named `name`, or null with `error` saying why (none, or more than one).
 game_object* level_loader::child_named(const game_object& o, std::string_view name, std::string& error) const {
   game_object* found = nullptr;
   int count = 0;
-  for (auto* ch : o.children())
-    if (ch->name() == name) {
-      if (!found) found = ch;
-      ++count;
-    }
+  if (resolving_ && o.children().size() >= indexed_children) {
+    auto [it, fresh] = child_names_.try_emplace(&o);
+    if (fresh) index_names(it->second, o.children());
+    if (auto n = it->second.find(name); n != it->second.end()) found = n->second.first, count = n->second.count;
+  } else {
+    for (auto* ch : o.children())
+      if (ch->name() == name) {
+        if (!found) found = ch;
+        ++count;
+      }
+  }
   if (count == 0) error = loc_of(&o) + " has no child " + in_quotes(name);
   else if (count > 1)
     error = loc_of(&o) + " has " + std::to_string(count) + " children named " + in_quotes(name) +
@@ -61,6 +84,7 @@ game_object* level_loader::child_named(const game_object& o, std::string_view na
 
 /// A root of the scene (one of this level's or one already there), not of a template.
 bool level_loader::is_scene_root(const game_object* o) const {
+  if (resolving_) return scene_root_set_.count(o) != 0;
   return std::find(scene_roots_.begin(), scene_roots_.end(), o) != scene_roots_.end() ||
          std::find(existing_roots_.begin(), existing_roots_.end(), o) != existing_roots_.end();
 }
@@ -69,12 +93,16 @@ bool level_loader::is_scene_root(const game_object* o) const {
 game_object* level_loader::root_named(std::string_view name, std::string& error) const {
   game_object* root = nullptr;
   int count = 0;
-  for (auto* list : {&existing_roots_, &scene_roots_})
-    for (auto* r : *list)
-      if (r->name() == name) {
-        if (!root) root = r;
-        ++count;
-      }
+  if (resolving_) {
+    if (auto n = root_names_.find(name); n != root_names_.end()) root = n->second.first, count = n->second.count;
+  } else {
+    for (auto* list : {&existing_roots_, &scene_roots_})
+      for (auto* r : *list)
+        if (r->name() == name) {
+          if (!root) root = r;
+          ++count;
+        }
+  }
   if (count == 0) {
     std::vector<std::string> names;
     for (auto* r : scene_roots_) names.push_back(r->name());
@@ -151,7 +179,26 @@ game_object* level_loader::resolve_path(std::string_view path, field_load& l, st
   return walk(*root, rest, nullptr, error);
 }
 
+/// The scene roots by name (those already in the world first, as root_named looks) and as a set.
+void level_loader::index_scene_roots() {
+  root_names_.clear();
+  index_names(root_names_, existing_roots_);
+  index_names(root_names_, scene_roots_);
+  scene_root_set_.clear();
+  scene_root_set_.insert(existing_roots_.begin(), existing_roots_.end());
+  scene_root_set_.insert(scene_roots_.begin(), scene_roots_.end());
+}
+
 void level_loader::resolve_all() {
+  index_scene_roots();
+  resolving_ = true;
+  struct done_resolving {
+    level_loader& l;
+    ~done_resolving() {
+      l.resolving_ = false;
+      l.child_names_.clear();
+    }
+  } done{*this};
   for (auto& p : pending_) {
     auto& l = loads_[static_cast<std::size_t>(p.load)];
     if (l.cancelled) continue;
