@@ -148,6 +148,14 @@ class level_loader final : public load_context {
     return it != objects_.end() ? it->second.loc : o->path();
   }
   void field_fault(const component& c, const std::string& field) { faulty_fields_.insert({&c, field}); }
+  /// nearest_hint() for a name among many (roots, templates): while the load's budget of names
+  /// compared lasts, else "". `names` gives the candidates when asked; `count` says how many.
+  std::string hint_among(std::string_view word, std::size_t count,
+                         const std::function<std::vector<std::string>()>& names) const {
+    if (count > hint_budget_) return "";
+    hint_budget_ -= count;
+    return nearest_hint(word, names());
+  }
 
   // ---- reading (loader_read.cpp) -----------------------------------------------------------------
   void parse_and_gather(const std::string& text, const std::string& name, const fs::path& dir,
@@ -275,6 +283,10 @@ class level_loader final : public load_context {
   // minute, 100,000 in many minutes. Levels of more are refused before anything is built.
   static constexpr std::size_t max_objects = 10'000;
   int depth_ = 0;
+  // Names one load may compare for the nearest-name hints of unknown roots and templates: a level
+  // of 10,000 roots each naming a missing one compared every name with every other (about 40 s);
+  // past the budget those faults go without the hint.
+  mutable std::size_t hint_budget_ = 1'000'000;
 };
 
 }  // namespace engine::level_detail

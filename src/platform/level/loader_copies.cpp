@@ -32,9 +32,12 @@ const game_object* level_loader::template_for_copy(const std::string& name, cons
     return r;
   }
   if (const game_object* t = loaded_template(name)) return t;
-  std::vector<std::string> names(template_order_.begin(), template_order_.end());
-  for (auto* t : existing_templates_) names.push_back(t->name());
-  fault("unknown-template", f, loc, "", "template", "unknown template " + in_quotes(name) + nearest_hint(name, names));
+  const std::string hint = hint_among(name, template_order_.size() + existing_templates_.size(), [&] {
+    std::vector<std::string> names(template_order_.begin(), template_order_.end());
+    for (auto* t : existing_templates_) names.push_back(t->name());
+    return names;
+  });
+  fault("unknown-template", f, loc, "", "template", "unknown template " + in_quotes(name) + hint);
   return nullptr;
 }
 

@@ -22,24 +22,32 @@ field_error unknown_name(const char* what, const std::string& name, const std::v
   return field_error(std::string("unknown ") + what + " " + in_quotes(name) + nearest_hint(name, known), "", "unknown-name");
 }
 
-/// A clip or texture by name: this level's own first, then one an earlier load left in the world.
-template <class Asset, class Entries, class InWorld>
-Asset known_asset(const Entries& defined, InWorld in_world, const char* what, const std::string& name) {
+/// A clip or texture by name: this level's own first, then one an earlier load left in the world;
+/// else the fault, with the hint `hint` gives among the level's own.
+template <class Asset, class Entries, class InWorld, class Hint>
+Asset known_asset(const Entries& defined, InWorld in_world, const char* what, const std::string& name, Hint hint) {
   if (auto it = defined.find(name); it != defined.end()) return it->second.asset;
   if (Asset a = in_world(name)) return a;
-  std::vector<std::string> names;
-  for (auto& [n, e] : defined) names.push_back(n);
-  throw unknown_name(what, name, names);
+  const std::string near = hint(defined.size(), [&] {
+    std::vector<std::string> names;
+    for (auto& [n, e] : defined) names.push_back(n);
+    return names;
+  });
+  throw field_error(std::string("unknown ") + what + " " + in_quotes(name) + near, "", "unknown-name");
 }
 
 }  // namespace
 
 audio_clip level_loader::clip(const std::string& name) {
-  return known_asset<audio_clip>(clips_, [&](const std::string& n) { return w_.find_clip(n); }, "sound clip", name);
+  return known_asset<audio_clip>(
+      clips_, [&](const std::string& n) { return w_.find_clip(n); }, "sound clip", name,
+      [&](std::size_t count, const auto& names) { return hint_among(name, count, names); });
 }
 
 texture level_loader::texture_named(const std::string& name) {
-  return known_asset<texture>(textures_, [&](const std::string& n) { return w_.find_texture(n); }, "texture", name);
+  return known_asset<texture>(
+      textures_, [&](const std::string& n) { return w_.find_texture(n); }, "texture", name,
+      [&](std::size_t count, const auto& names) { return hint_among(name, count, names); });
 }
 
 int level_loader::layer(const std::string& name) {

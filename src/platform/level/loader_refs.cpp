@@ -104,10 +104,13 @@ game_object* level_loader::root_named(std::string_view name, std::string& error)
         }
   }
   if (count == 0) {
-    std::vector<std::string> names;
-    for (auto* r : scene_roots_) names.push_back(r->name());
-    for (auto* r : existing_roots_) names.push_back(r->name());
-    error = "there is no scene root object " + in_quotes(name) + nearest_hint(name, names);
+    error = "there is no scene root object " + in_quotes(name) +
+            hint_among(name, scene_roots_.size() + existing_roots_.size(), [&] {
+              std::vector<std::string> names;
+              for (auto* r : scene_roots_) names.push_back(r->name());
+              for (auto* r : existing_roots_) names.push_back(r->name());
+              return names;
+            });
   } else if (count > 1) {
     error = std::to_string(count) + " scene root objects are named " + in_quotes(name) + ", so the path is ambiguous";
   }
@@ -168,8 +171,9 @@ game_object* level_loader::resolve_path(std::string_view path, field_load& l, st
     if (auto it = templates_.find(name); it != templates_.end()) root = it->second.root;
     if (!root) root = loaded_template(name);
     if (!root) {
-      std::vector<std::string> names(template_order_.begin(), template_order_.end());
-      error = "there is no template " + in_quotes(name) + nearest_hint(name, names);
+      error = "there is no template " + in_quotes(name) + hint_among(name, template_order_.size(), [&] {
+                return std::vector<std::string>(template_order_.begin(), template_order_.end());
+              });
       return nullptr;
     }
     return walk(*root, rest, nullptr, error);
