@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 
 using testing_support::slurp;
 
-fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_play_test", name); }
+fs::path play_scratch(const std::string& name) { return testing_support::scratch_file("sandbox_play_test", name); }
 
 std::string find_in_path(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -97,8 +97,8 @@ struct program {
   std::string stdout_text, stderr_text;
 
   void start(std::vector<std::string> args, const std::string& name) {
-    out = scratch(name + ".out");
-    err = scratch(name + ".err");
+    out = play_scratch(name + ".out");
+    err = play_scratch(name + ".err");
     std::string bin = SANDBOX_BINARY;
     std::vector<char*> argv{bin.data()};
     for (auto& a : args) argv.push_back(a.data());
@@ -228,10 +228,10 @@ const char* const tour_head =
     "4.3 release W\n";
 
 TEST_F(PlayWindow, AScriptedSessionIsDrawnAndItsRecordingReplaysHeadless) {
-  const fs::path turning = scratch("turning.script"), still = scratch("still.script");
+  const fs::path turning = play_scratch("turning.script"), still = play_scratch("still.script");
   write_file(turning, std::string(tour_head) + "4.5 axis \"Mouse X\" 4 for 1.0\n6.0 end\n");
   write_file(still, std::string(tour_head) + "6.0 end\n");
-  const fs::path shot_a = scratch("turning.png"), shot_b = scratch("still.png"), rec = scratch("session.script");
+  const fs::path shot_a = play_scratch("turning.png"), shot_b = play_scratch("still.png"), rec = play_scratch("session.script");
   program a, b;
   a.start({"play", "levels/start.json", "--script", turning.string(), "--screenshot", shot_a.string(), "--record",
            rec.string(), "--hash"}, "turning");
@@ -316,7 +316,7 @@ TEST_F(PlayWindow, TheMouseLooksAtOnceAndClicksMenuButtons) {
   // and its moves are mouse look at once, without L.
   // The game's clock starts with the window, after the level loads (slower on a busy machine):
   // the mouse keeps moving until the session is over.
-  const fs::path look = scratch("look.script");
+  const fs::path look = play_scratch("look.script");
   program game;
   game.start({"play", "levels/game1.json", "--seconds", "2", "--record", look.string()}, "look");
   while (!game.ended()) mouse.move_by(4, 0), std::this_thread::sleep_for(20ms);
@@ -333,7 +333,7 @@ TEST_F(PlayWindow, TheMouseLooksAtOnceAndClicksMenuButtons) {
   for (auto& i : items)
     if (i.name == "game1_button") game1 = &i;
   ASSERT_NE(game1, nullptr);
-  const fs::path trace = scratch("menu.jsonl");
+  const fs::path trace = play_scratch("menu.jsonl");
   program menu;
   menu.start({"play", "levels/level_menu.json", "--seconds", "2", "--trace", trace.string()}, "menu");
   mouse.move_to(160 + static_cast<int>(game1->x + game1->w / 2), 90 + static_cast<int>(game1->y + game1->h / 2));
@@ -346,7 +346,7 @@ TEST_F(PlayWindow, TheMouseLooksAtOnceAndClicksMenuButtons) {
 }
 
 TEST(PlayOptions, BadOptionsAndScriptsAreRefusedBeforeAnyWindow) {
-  const fs::path bad = scratch("bad.script");
+  const fs::path bad = play_scratch("bad.script");
   write_file(bad, "1.0 hold W\n0.5 release W\n");
   struct row {
     std::vector<std::string> args;
@@ -358,7 +358,7 @@ TEST(PlayOptions, BadOptionsAndScriptsAreRefusedBeforeAnyWindow) {
       {{"--dt", "0"}, "--dt must be a number of seconds from 0.0001 to 10"},
       {{"--dt", "fast"}, "sandbox play: --dt: expected a number of seconds or a fraction like 1/60"},
       {{"--seconds", "-1"}, "--seconds must be a number of at least 0"},
-      {{"--script", scratch("missing.script").string()}, "cannot open script"},
+      {{"--script", play_scratch("missing.script").string()}, "cannot open script"},
       {{"--script", bad.string()}, "bad.script:2: time 0.5 is earlier than line 1"},
       {{"--seconds", "1", "--frames", "2"}, "excludes"},
   };
@@ -378,7 +378,7 @@ TEST(PlayOptions, BadOptionsAndScriptsAreRefusedBeforeAnyWindow) {
 
 TEST_F(PlayWindow, SigtermEndsTheWindowPromptlyWithTheClosingLine) {
   program p;
-  const fs::path rec = scratch("cut.script"), trace = scratch("cut.jsonl");
+  const fs::path rec = play_scratch("cut.script"), trace = play_scratch("cut.jsonl");
   p.start({"play", "levels/game1.json", "--record", rec.string(), "--trace", trace.string()}, "sigterm");
   // A signal while the level loads ends the process at once; wait for frames in the window (the
   // test shooters fire within the first second).

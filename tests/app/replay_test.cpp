@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_replay_test", name); }
+fs::path replay_scratch(const std::string& name) { return testing_support::scratch_file("sandbox_replay_test", name); }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -70,7 +70,7 @@ TEST(StateHash, SeesPosesFieldsFlagsAndRandomAndNamesTheFirstDifference) {
 }
 
 TEST(Replay, UpdateThenMatchAndADivergenceNamesFrameObjectAndField) {
-  const fs::path file = scratch("basic.replay");
+  const fs::path file = replay_scratch("basic.replay");
   write(file, "# a small replay\nlevel tests/levels/app_basic.json\nseed 3\nframes 30\nevery 10\nsketch_every 20\n");
   std::ostringstream out, err;
   app::replay_options opt;
@@ -91,14 +91,14 @@ TEST(Replay, UpdateThenMatchAndADivergenceNamesFrameObjectAndField) {
   std::string other = written;
   other.replace(other.find("seed 3"), 6, "seed 4");
   write(file, other);
-  opt.dump_dir = scratch("dumps").string();
+  opt.dump_dir = replay_scratch("dumps").string();
   std::ostringstream out2, err2;
   EXPECT_EQ(app::run_replay(opt, out2, err2), app::exit_diverged);
   EXPECT_NE(err2.str().find("frame 10 is the first checked frame whose state hash differs"), std::string::npos)
       << err2.str();
   EXPECT_NE(err2.str().find("frame 20 is the next with a sketch"), std::string::npos) << err2.str();
   EXPECT_NE(err2.str().find("object \"(world)\" field \"random\""), std::string::npos) << err2.str();
-  EXPECT_TRUE(fs::exists(scratch("dumps") / "basic.20.dump"));
+  EXPECT_TRUE(fs::exists(replay_scratch("dumps") / "basic.20.dump"));
 }
 
 TEST(Replay, BadFilesNameTheFileAndLine) {
@@ -117,7 +117,7 @@ TEST(Replay, BadFilesNameTheFileAndLine) {
       {"level tests/levels/app_basic.json\nframes 10\ndt fast\n", ":3: dt: expected seconds"},
       {"level tests/levels/app_basic.json\nframes 10\nevery 4\nsketch_every 6\n", "sketch_every must be a multiple of every"},
   };
-  const fs::path file = scratch("bad.replay");
+  const fs::path file = replay_scratch("bad.replay");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     write(file, c.text);

@@ -31,12 +31,12 @@ struct result {
 
 using testing_support::slurp;
 
-fs::path scratch(const std::string& name) { return testing_support::scratch_file("sandbox_cli_test", name); }
+fs::path cli_scratch(const std::string& name) { return testing_support::scratch_file("sandbox_cli_test", name); }
 
 /// Runs the built program with `args` (no shell), capturing both streams; in `cwd` when given, the
 /// standard output into `out_file` when one is named (/dev/full, say).
 result sandbox(std::vector<std::string> args, const fs::path& cwd = {}, const std::string& out_file = "") {
-  fs::path out = out_file.empty() ? scratch("stdout.txt") : fs::path(out_file), err = scratch("stderr.txt");
+  fs::path out = out_file.empty() ? cli_scratch("stdout.txt") : fs::path(out_file), err = cli_scratch("stderr.txt");
   std::vector<char*> argv;
   std::string bin = SANDBOX_BINARY;
   argv.push_back(bin.data());
@@ -70,7 +70,7 @@ std::vector<nlohmann::json> read_trace(const fs::path& p) {
 }
 
 TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
-  fs::path trace = scratch("run.jsonl");
+  fs::path trace = cli_scratch("run.jsonl");
   auto r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "4", "--dt", "1/50", "--trace", trace.string(),
                     "--watch", "player#transform.position", "@player/cam#text_mesh.text", "ball#audio_source.volume",
                     "crate#transform.rotation"});
@@ -103,7 +103,7 @@ TEST(SandboxProgram, RunWritesTraceWithWatchedFields) {
 }
 
 TEST(SandboxProgram, RunEndsWithOneLineNamingWhatItWrote) {
-  fs::path trace = scratch("summary.jsonl"), pic = scratch("summary.png");
+  fs::path trace = cli_scratch("summary.jsonl"), pic = cli_scratch("summary.png");
   auto r = sandbox({"run", "tests/levels/app_basic.json", "--frames", "30", "--trace", trace.string(), "--picture", pic.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.rfind("sandbox run: 30 frames, 0.50 s simulated in ", 0), 0u) << r.err;
@@ -135,7 +135,7 @@ TEST(SandboxProgram, RunEndsWithOneLineNamingWhatItWrote) {
 }
 
 TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
-  const std::string trace = scratch("bad_input.jsonl").string(), folder_png = scratch("folder.png").string();
+  const std::string trace = cli_scratch("bad_input.jsonl").string(), folder_png = cli_scratch("folder.png").string();
   fs::create_directories(folder_png);
   struct bad {
     std::vector<std::string> args;
@@ -206,7 +206,7 @@ TEST(SandboxProgram, BadInputExitsTwoNamingTheFault) {
 TEST(SandboxProgram, WatchesAnObjectOfALaterSceneOnceItArrives) {
   // The start scene loads "Level_Menu" after its loader has filled; the menu's button is not there
   // before, so the watch warns, reads null, then reads the button.
-  fs::path trace = scratch("later_scene.jsonl");
+  fs::path trace = cli_scratch("later_scene.jsonl");
   auto r = sandbox({"run", "levels/start.json", "--seconds", "12", "--trace", trace.string(), "--watch",
                     "Menu/game1_button#transform.active"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -270,7 +270,7 @@ TEST(SandboxProgram, CheckJsonLinesSceneTablesAndParts) {
   r = sandbox({"check", "levels/scenes.json"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("levels/scenes.json: ok (a scene table; "), std::string::npos) << r.out;
-  const fs::path table = scratch("scenes.json");
+  const fs::path table = cli_scratch("scenes.json");
   std::ofstream(table, std::ios::trunc) << "{ \"scenes\": {\n  \"A\": \"missing.json\",\n  \"B\": 3 } }";
   r = sandbox({"check", table.string()});
   EXPECT_EQ(r.code, 2);
@@ -290,7 +290,7 @@ TEST(SandboxProgram, CheckJsonLinesSceneTablesAndParts) {
 }
 
 TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
-  fs::path pic = scratch("walk.png");
+  fs::path pic = cli_scratch("walk.png");
   fs::remove(pic);
   auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", "tests/levels/app_walk.script", "--log",
                     "--picture", pic.string()});
@@ -305,7 +305,7 @@ TEST(SandboxProgram, ScriptedRunWithLogAndPicture) {
 // The main job plays every leg of the tour for the frames its header announces, and writes the
 // pictures it names below its working directory (here a temporary one, not the source tree).
 TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
-  const fs::path cwd = scratch("main_job");
+  const fs::path cwd = cli_scratch("main_job");
   fs::remove_all(cwd);
   fs::create_directories(cwd);
   auto r = sandbox({"--headless"}, cwd);
@@ -361,7 +361,7 @@ TEST(SandboxProgram, MainJobRunsTheTourHeadless) {
 
 TEST(SandboxProgram, TourPlaysItsLegsInOrderWithAPicturePerSceneVisit) {
   const fs::path level = fs::absolute("tests/levels/app_basic.json"), script = fs::absolute("tests/levels/app_walk.script");
-  const fs::path tour = scratch("tour.json"), pictures = scratch("tour_pictures");
+  const fs::path tour = cli_scratch("tour.json"), pictures = cli_scratch("tour_pictures");
   fs::remove_all(pictures);
   std::ofstream(tour) << nlohmann::json{{"legs",
                                          {{{"name", "walk"}, {"level", level.string()}, {"script", script.string()}},
@@ -390,7 +390,7 @@ TEST(SandboxProgram, TourPlaysItsLegsInOrderWithAPicturePerSceneVisit) {
 }
 
 TEST(SandboxProgram, BrokenTourFilesNameTheLegAndKey) {
-  const fs::path tour = scratch("bad_tour.json");
+  const fs::path tour = cli_scratch("bad_tour.json");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"legs": [{"name": "a", "levle": "x.json"}]})", "legs/0 (a): unknown key \"levle\" (nearest known: \"level\")"},
       {R"({"legs": [{"name": "a"}]})", "legs/0 (a): \"level\" is missing"},
@@ -409,14 +409,14 @@ TEST(SandboxProgram, BrokenTourFilesNameTheLegAndKey) {
 }
 
 TEST(SandboxProgram, ScriptsAreReadFromRegularFilesOfBoundedSize) {
-  fs::path fifo = scratch("input.fifo");
+  fs::path fifo = cli_scratch("input.fifo");
   fs::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", fifo.string()});  // no writer: it used to wait
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("not a regular file (a FIFO)"), std::string::npos) << r.err;
 
-  fs::path big = scratch("big.script");
+  fs::path big = cli_scratch("big.script");
   std::ofstream(big).close();
   fs::resize_file(big, (16u << 20) + 1);
   r = sandbox({"run", "tests/levels/app_basic.json", "--script", big.string()});
@@ -449,7 +449,7 @@ TEST(SandboxProgram, OutputThatCannotBeWrittenFailsWithItsReason) {
 TEST(SandboxProgram, SigintAndSigtermEndARunWithAWholeTraceAndNoTemporaryFiles) {
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
-    fs::path trace = scratch("stopped.jsonl"), settings = scratch("stopped_settings.json");
+    fs::path trace = cli_scratch("stopped.jsonl"), settings = cli_scratch("stopped_settings.json");
     fs::remove(trace);
     std::vector<std::string> args = {SANDBOX_BINARY, "run", "levels/start.json", "--seconds", "100000",
                                      "--trace", trace.string(), "--settings", settings.string(),
@@ -487,7 +487,7 @@ TEST(SandboxProgram, SigintAndSigtermEndARunWithAWholeTraceAndNoTemporaryFiles) 
 }
 
 TEST(SandboxProgram, WhatItPrintsEscapesControlCharactersAndTheTraceStaysJson) {
-  fs::path script = scratch("hostile.script");
+  fs::path script = cli_scratch("hostile.script");
   std::ofstream(script, std::ios::binary) << "0.1 hold \x1b[31mred\x07\n";
   auto r = sandbox({"run", "tests/levels/app_basic.json", "--script", script.string()});
   EXPECT_EQ(r.code, 2);
@@ -496,7 +496,7 @@ TEST(SandboxProgram, WhatItPrintsEscapesControlCharactersAndTheTraceStaysJson) {
 
   // Bytes that are not UTF-8 reach the trace as U+FFFD: each line stays valid JSON.
   std::ofstream(script, std::ios::binary) << "0.05 click @Menu\xff\xfe/b\n0.1 end\n";
-  fs::path trace = scratch("hostile.jsonl");
+  fs::path trace = cli_scratch("hostile.jsonl");
   r = sandbox({"run", "tests/levels/app_basic.json", "--script", script.string(), "--trace", trace.string(), "--watch",
                "pl\xc3yer#transform.position"});
   EXPECT_EQ(r.code, 2) << r.err;  // no object has that name; the trace of the run is written all the same
@@ -528,7 +528,7 @@ TEST(SandboxProgram, ADisplayWithoutAServerEndsPlayAtOnce) {
 
 TEST(SandboxProgram, TheFirstLevelOfTheDocsDoesWhatTheyTell) {
   // docs/levels.md, "A first level": its command, and what it says the trace shows.
-  fs::path trace = scratch("first_level.jsonl");
+  fs::path trace = cli_scratch("first_level.jsonl");
   auto r = sandbox({"run", "levels/first_level.json", "--script", "levels/scripts/first_level.script", "--trace",
                     trace.string(), "--watch", "door#transform.rotation.1", "swing_door#transform.rotation.1",
                     "auto_door/right#transform.rotation.1"});

@@ -82,7 +82,7 @@ const std::vector<expected_fault>& corpus() {
   return cases;
 }
 
-std::string all_faults(const engine::load_result& r) {
+std::string located_faults(const engine::load_result& r) {
   std::string s;
   for (auto& f : r.faults) s += f.located_text() + " @" + f.pointer + "\n";
   return s;
@@ -93,8 +93,8 @@ TEST(BrokenCorpus, EachFileGivesItsOneFault) {
     SCOPED_TRACE(c.code + ": " + c.file);
     const std::string file = "tests/levels/broken/" + c.file;
     auto r = engine::check_level(testing_support::full_registry(), file);
-    ASSERT_EQ(r.faults.size(), 1 + c.also.size()) << all_faults(r);
-    for (std::size_t i = 0; i < c.also.size(); ++i) EXPECT_EQ(r.faults[i].code, c.also[i]) << all_faults(r);
+    ASSERT_EQ(r.faults.size(), 1 + c.also.size()) << located_faults(r);
+    for (std::size_t i = 0; i < c.also.size(); ++i) EXPECT_EQ(r.faults[i].code, c.also[i]) << located_faults(r);
     const auto& f = r.faults.back();
     EXPECT_EQ(f.file, file);
     EXPECT_EQ(f.code, c.code);
@@ -139,9 +139,9 @@ TEST(BrokenCorpus, ObjectLimitRefusesIdenticalCollidersAboveIt) {
   };
   auto& reg = testing_support::full_registry();
   auto at_limit = engine::check_level_text(reg, pile(10'000), "pile.json", ".");
-  EXPECT_TRUE(at_limit.ok) << all_faults(at_limit);
+  EXPECT_TRUE(at_limit.ok) << located_faults(at_limit);
   auto over = engine::check_level_text(reg, pile(10'001), "pile.json", ".");
-  ASSERT_EQ(over.faults.size(), 1u) << all_faults(over);
+  ASSERT_EQ(over.faults.size(), 1u) << located_faults(over);
   const auto& f = over.faults[0];
   EXPECT_EQ(f.code, "too-many");
   EXPECT_EQ(f.object, "objects/b10000");

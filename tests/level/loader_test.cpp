@@ -52,7 +52,7 @@ struct box : component {
   vec3 size{1, 1, 1};
 };
 
-const component_registry& registry() {
+const component_registry& probe_registry() {
   static const component_registry* reg = [] {
     auto* r = new component_registry();
     register_media_components(*r);
@@ -86,7 +86,7 @@ const component_registry& registry() {
 std::string levels_dir() { return std::string(SANDBOX_SOURCE_DIR) + "/tests/levels"; }
 
 struct loaded {
-  world w{registry()};
+  world w{probe_registry()};
   load_result result;
   explicit loaded(const std::string& text) { result = load_level_text(w, text, "t.json", levels_dir()); }
   std::vector<std::string> texts() const {
@@ -242,7 +242,7 @@ TEST(Loader, ARecordOverrideInACopyKeepsTheTemplatesOtherKeys) {
 }
 
 TEST(Loader, IncludesMergeLayersAssetsTemplatesObjectsAndSettings) {
-  world w(registry());
+  world w(probe_registry());
   auto r = load_level(w, levels_dir() + "/merge_main.json");
   ASSERT_TRUE(r.ok) << all_faults(r);
   std::vector<std::string> names;
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Loader, IncludeCycleNamesTheChain) {
-  world w(registry());
+  world w(probe_registry());
   auto r = load_level(w, "tests/levels/cycle_a.json");
   ASSERT_FALSE(r.ok);
   ASSERT_EQ(r.faults.size(), 1u) << all_faults(r);
@@ -452,7 +452,7 @@ TEST(Loader, FaultsInsideATemplateAreReportedOnceNotPerCopy) {
 }
 
 TEST(Loader, CollectsEveryFaultAndLeavesTheWorldAsItWas) {
-  world w(registry());
+  world w(probe_registry());
   ASSERT_TRUE(load_level_text(w, R"({ "templates": { "old": {} }, "objects": [ { "name": "before" } ] })", "first.json", levels_dir()).ok);
   std::vector<std::string> lines;
   w.trace().capture(&lines);
@@ -487,9 +487,9 @@ TEST(Loader, CollectsEveryFaultAndLeavesTheWorldAsItWas) {
 }
 
 TEST(Loader, CheckLevelLeavesNoTraceAndNamesAMissingFile) {
-  auto r = check_level(registry(), "tests/levels/merge_main.json");
+  auto r = check_level(probe_registry(), "tests/levels/merge_main.json");
   EXPECT_TRUE(r.ok) << all_faults(r);
-  auto missing = check_level(registry(), "tests/levels/no_such_level.json");
+  auto missing = check_level(probe_registry(), "tests/levels/no_such_level.json");
   ASSERT_EQ(missing.faults.size(), 1u);
   EXPECT_EQ(missing.faults[0].text(), "tests/levels/no_such_level.json: no such file");
 }

@@ -34,7 +34,7 @@ struct rack : component {
   ref<gun> held;
 };
 
-const component_registry& registry() {
+const component_registry& gun_registry() {
   static const component_registry* reg = [] {
     auto* r = new component_registry();
     r->add_record<gun_model>("gun_model")
@@ -63,7 +63,7 @@ const char* level = R"({
 
 struct MultiNameLevel : testing::Test {
   std::vector<std::string> lines;
-  world w{registry()};
+  world w{gun_registry()};
   game_object* bench = nullptr;
   void SetUp() override {
     w.trace().capture(&lines);
@@ -126,7 +126,7 @@ TEST_F(MultiNameLevel, WatchFaultReportsAndTheTraceUseTheAuthoredName) {
 }
 
 TEST(MultiName, LoaderFaultsNameTheAuthoredTypeAndItsOwnFields) {
-  world w{registry()};
+  world w{gun_registry()};
   auto r = load_level_text(w, R"({ "objects": [ { "name": "bench", "components": [
       { "type": "lock_", "Joule": "x" }, { "type": "assault57", "slots": 1 } ] },
       { "name": "wall", "components": [ { "type": "rack", "held": "@wall#rack" } ] } ] })",
@@ -142,7 +142,7 @@ TEST(MultiName, LoaderFaultsNameTheAuthoredTypeAndItsOwnFields) {
 TEST(MultiName, SandboxTypesListsEachNameWithItsFieldsAndRow) {
   std::ostringstream out;
   std::string unknown;
-  ASSERT_TRUE(app::write_types_reference(registry(), {"assault57", "lock_", "rack"}, out, unknown));
+  ASSERT_TRUE(app::write_types_reference(gun_registry(), {"assault57", "lock_", "rack"}, out, unknown));
   const std::string text = out.str();
   auto a = text.find("## `assault57`"), l = text.find("## `lock_`"), k = text.find("## `rack`");
   ASSERT_NE(a, std::string::npos);

@@ -13,8 +13,7 @@ using engine::key;
 using engine::vec3;
 using weapon_testing::firearm_rig;
 using weapon_testing::gun_parts;
-
-int state_of(const gun_parts& g) { return g.ani->get_integer(g.gun->model().state_parameter); }
+using weapon_testing::state_of;
 
 std::vector<engine::game_object*> children(firearm_rig& r, gun_parts& g, const std::string& prefix, int n) {
   std::vector<engine::game_object*> out;

@@ -25,6 +25,9 @@ struct gun_parts {
   engine::game_object* muzzle_point = nullptr;
 };
 
+/// The gun's animator state, the number its model's state parameter holds.
+inline int state_of(const gun_parts& g) { return g.ani->get_integer(g.gun->model().state_parameter); }
+
 struct firearm_rig : player_testing::player_rig {
   game::shoot_handle* queue = nullptr;
   engine::game_object* flash_template = nullptr;

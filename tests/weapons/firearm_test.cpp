@@ -10,10 +10,7 @@ namespace {
 using engine::key;
 using game::fire_state;
 using weapon_testing::firearm_rig;
-
-int state_of(const weapon_testing::gun_parts& g) {
-  return g.ani->get_integer(g.gun->model().state_parameter);
-}
+using weapon_testing::state_of;
 
 TEST(FirearmFire, SemiAutomaticFiresOncePerPress) {
   firearm_rig r;
