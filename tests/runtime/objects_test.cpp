@@ -243,4 +243,61 @@ TEST(Instantiate, CopiesAnInactiveChildInactive) {
   EXPECT_EQ(f.take_log(), (std::vector<std::string>{"off.awake", "off.on_enable"}));
 }
 
+// The root list removes from either end without moving the rest: whatever the removals, the
+// roots left keep their order (checked against a plain vector doing the same removals).
+TEST(Roots, KeepTheirOrderWhateverIsRemovedAndFromWhere) {
+  struct step {
+    const char* what;
+    std::vector<int> removed;  // indexes into the roots as made, in removal order
+  };
+  const step steps[] = {
+      {"first to last", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"last to first", {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+      {"behind a root that stays", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"middle outwards", {6, 5, 7, 4, 8, 3, 9, 2}},
+      {"alternating ends", {0, 11, 1, 10, 2, 9, 3}},
+  };
+  for (const auto& s : steps) {
+    fixture f;
+    std::vector<engine::game_object*> made, model;
+    for (int i = 0; i < 12; ++i) made.push_back(&f.w.create_object("r" + std::to_string(i)));
+    model = made;
+    for (int i : s.removed) {
+      f.w.destroy(*made[static_cast<std::size_t>(i)]);
+      f.w.frame(0.02f);
+      model.erase(std::find(model.begin(), model.end(), made[static_cast<std::size_t>(i)]));
+      EXPECT_EQ(std::vector<engine::game_object*>(f.w.roots()), model) << s.what << ", after r" << i;
+    }
+    // New roots go to the end, after the room the removals left at the front.
+    auto& late = f.w.create_object("late");
+    model.push_back(&late);
+    EXPECT_EQ(std::vector<engine::game_object*>(f.w.roots()), model) << s.what;
+    ASSERT_FALSE(f.w.roots().empty());
+    EXPECT_EQ(f.w.roots().front(), model.front()) << s.what;
+    EXPECT_EQ(f.w.roots().back(), &late) << s.what;
+    EXPECT_EQ(f.w.find("late"), &late) << s.what;
+  }
+}
+
+// A scene change removes its roots first to last (their on_destroy hooks in that order) behind a
+// root kept across scenes.
+TEST(Roots, ASceneChangeRemovesThemInOrderBehindAKeptRoot) {
+  fixture f;
+  auto& kept = f.w.create_object("kept");
+  f.w.keep_across_scenes(kept);
+  for (int i = 0; i < 5; ++i) f.w.create_object("r" + std::to_string(i)).add_component<probe>();
+  f.w.frame(0.02f);
+  f.take_log();
+  f.w.request_scene_change([](engine::world& w) { w.create_object("next"); });
+  f.w.frame(0.02f);
+  std::vector<std::string> destroyed;
+  for (auto& line : f.take_log())
+    if (line.find(".on_destroy") != std::string::npos) destroyed.push_back(line);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"r0.on_destroy", "r1.on_destroy", "r2.on_destroy", "r3.on_destroy",
+                                                 "r4.on_destroy"}));
+  ASSERT_EQ(f.w.roots().size(), 2u);
+  EXPECT_EQ(f.w.roots()[0], &kept);
+  EXPECT_EQ(f.w.roots()[1]->name(), "next");
+}
+
 }  // namespace

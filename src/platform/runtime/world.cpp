@@ -14,8 +14,8 @@
 namespace engine {
 
 namespace {
-/// From the back: what goes is most often what came last (a failed load discards its objects
-/// newest first), which keeps a whole discard linear.
+/// From the back: what goes is most often what came last (children are removed last first),
+/// which keeps a whole removal linear.
 void erase_value(std::vector<game_object*>& v, game_object* o) {
   auto it = std::find(v.rbegin(), v.rend(), o);
   if (it != v.rend()) v.erase(std::next(it).base());
@@ -65,7 +65,7 @@ world::~world() {
   trace_.clear_sinks();
   drop_log_sink();
   // Remove every object with its hooks, so routines and services let go before they are freed.
-  std::vector<game_object*> all = roots_;
+  std::vector<game_object*> all(roots_.begin(), roots_.end());
   all.insert(all.end(), templates_.begin(), templates_.end());
   for (auto* o : all) destroy_now(*o);
   while (!modules_.empty()) modules_.pop_back();  // the last added first
@@ -107,8 +107,8 @@ void world::reparent(game_object& o, game_object* new_parent) {
   for (game_object* p = new_parent; p; p = p->parent_)
     if (p == &o) return;  // would make a cycle
   if (o.parent_) erase_value(o.parent_->children_, &o);
-  else if (o.template_) erase_value(templates_, &o);
-  else erase_value(roots_, &o);
+  else if (o.template_) templates_.erase(&o);
+  else roots_.erase(&o);
   o.parent_ = new_parent;
   if (new_parent) {
     new_parent->children_.push_back(&o);
@@ -127,7 +127,7 @@ void world::add_to_scene(const std::vector<game_object*>& template_roots) {
   std::unordered_set<const game_object*> moving;
   for (auto* r : template_roots)
     if (r->template_) moving.insert(r);
-  std::erase_if(templates_, [&](game_object* t) { return moving.count(t) != 0; });
+  templates_.erase_if([&](game_object* t) { return moving.count(t) != 0; });
   for (auto* r : template_roots) {
     if (!moving.count(r)) continue;
     r->template_ = false;
@@ -138,7 +138,7 @@ void world::add_to_scene(const std::vector<game_object*>& template_roots) {
 
 void world::add_to_scene(game_object& root, game_object* parent) {
   if (!root.template_) return;
-  erase_value(templates_, &root);
+  templates_.erase(&root);
   root.template_ = false;
   if (parent) {
     root.parent_ = parent;
@@ -276,7 +276,7 @@ game_object* world::find_with_tag(std::string_view tag) const {
 }
 
 game_object* world::find_path(std::string_view path) const {
-  const std::vector<game_object*>* list = &roots_;
+  const object_list* list = &roots_;
   if (path.rfind("template:", 0) == 0) {
     path.remove_prefix(9);
     list = &templates_;
@@ -297,8 +297,8 @@ game_object* world::find_template(std::string_view name) const {
 
 void world::unlink(game_object& o) {
   if (o.parent_) erase_value(o.parent_->children_, &o);
-  else if (o.template_) erase_value(templates_, &o);
-  else erase_value(roots_, &o);
+  else if (o.template_) templates_.erase(&o);
+  else roots_.erase(&o);
   std::size_t i = o.store_index_;
   if (i != store_.size() - 1) {
     std::swap(store_[i], store_.back());

@@ -61,8 +61,8 @@ class world final : public world_services {
   std::vector<game_object*> find_all_with_tag(std::string_view tag) const;
   /// Exact path from the root, inactive objects included; "template:name/child" for templates.
   game_object* find_path(std::string_view path) const;
-  const std::vector<game_object*>& roots() const override { return roots_; }
-  const std::vector<game_object*>& templates() const { return templates_; }
+  const object_list& roots() const override { return roots_; }
+  const object_list& templates() const { return templates_; }
   game_object* find_template(std::string_view name) const;
   std::size_t object_count() const { return store_.size(); }
 
@@ -189,8 +189,8 @@ class world final : public world_services {
   random_source random_;
 
   std::vector<std::unique_ptr<game_object>> store_;
-  std::vector<game_object*> roots_;
-  std::vector<game_object*> templates_;
+  object_list roots_;
+  object_list templates_;
   std::uint64_t next_sequence_ = 1;
 
   struct listed {

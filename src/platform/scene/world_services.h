@@ -12,6 +12,7 @@
 
 #include "platform/core/level_settings.h"
 #include "platform/scene/component.h"
+#include "platform/scene/object_list.h"
 #include "platform/scene/time.h"
 #include "platform/scene/trace.h"
 
@@ -65,7 +66,7 @@ class world_services {
   const level_settings& settings() const { return settings_; }
   const component_registry& registry() const { return *registry_; }
   /// The scene's root objects, in order.
-  virtual const std::vector<game_object*>& roots() const = 0;
+  virtual const object_list& roots() const = 0;
 
   /// Writes to the log sink (stderr in the program) and the trace.
   void log(log_level level, std::string_view message, const game_object* about = nullptr);
