@@ -575,4 +575,46 @@ TEST(Physics, DegenerateRuntimeValuesNeverReachTheSimulation) {
   EXPECT_EQ(hit.object->name(), "floor");
 }
 
+// The pair budget, lowered for the test: a pile in one spot never holds more broadphase pairs or
+// manifolds than the budget, and the run says so once, naming the budget.
+TEST(Physics, PairBudgetBoundsAPileAndIsReportedOnce) {
+  test_world t;
+  auto& p = t.w.physics();
+  p.set_pair_budget(50);
+  make_floor(t.w);
+  for (int i = 0; i < 30; ++i) add_body(make_box(t.w, "box_" + std::to_string(i), {0, 2, 0}, {1, 1, 1}));
+  int most_pairs = 0, most_manifolds = 0;
+  for (int f = 0; f < 60; ++f) {
+    t.frames(1, step);
+    most_pairs = std::max(most_pairs, p.pair_count());
+    most_manifolds = std::max(most_manifolds, p.manifold_count());
+  }
+  EXPECT_EQ(most_pairs, 50);  // 465 pairs overlap at the start
+  EXPECT_LE(most_manifolds, 50);
+  auto reached = t.events("physics");
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0]["limit"], "pairs");
+  EXPECT_EQ(reached[0]["budget"], 50);
+  int warnings = 0;
+  for (auto& e : t.events("log"))
+    warnings += e["message"].get<std::string>().find("pair budget of 50 ") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+// A pair the budget refuses does not collide: with room for one pair, the first box rests on the
+// floor and the second falls through it.
+TEST(Physics, PairsBeyondTheBudgetDoNotCollide) {
+  test_world t;
+  t.w.physics().set_pair_budget(1);
+  make_floor(t.w);
+  auto& kept = make_box(t.w, "kept", {0, 1, 0}, {1, 1, 1});
+  add_body(kept);
+  auto& refused = make_box(t.w, "refused", {5, 1, 0}, {1, 1, 1});
+  add_body(refused);
+  t.frames(60, step);
+  EXPECT_NEAR(kept.transform().position().y, 0.5f, 0.05f);
+  EXPECT_LT(refused.transform().position().y, -2.0f);
+  EXPECT_EQ(t.events("physics").size(), 1u);
+}
+
 }  // namespace

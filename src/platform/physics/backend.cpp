@@ -73,12 +73,23 @@ void contact_dispatcher::removeOverlappingPairsContainingProxy(btBroadphaseProxy
   changed_objects.push_back(p->m_clientObject);
 }
 
+bool pair_budget::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  if (cache->getNumOverlappingPairs() < limit) return true;
+  reached = true;
+  return false;
+}
+
 // ---- the backend ------------------------------------------------------------------------------------
 
 backend::backend(world_services& world_) : w(world_) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<contact_dispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pair_cache = std::make_unique<btHashedOverlappingPairCache>();
+  pair_cache->setOverlapFilterCallback(&pairs);
+  pairs.cache = pair_cache.get();
+  broadphase = std::make_unique<btDbvtBroadphase>(pair_cache.get());
   broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(dispatcher.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());

@@ -209,6 +209,26 @@ class contact_dispatcher : public btCollisionDispatcher, public btOverlappingPai
   static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 };
 
+/// Broadphase pairs (pairs of collision objects whose bounds overlap, each given a narrow phase and
+/// its contact manifolds) a world holds at most: 10 for each of the 10,000 objects a level may
+/// build. Ordinary scenes stay far below it: the default levels hold at most about 200 pairs, a pile
+/// of 200 boxes 650, 10,000 props on a floor 10,000; only the densest packing of the most objects
+/// comes near (9,261 boxes face to face in a cube, 109,000). Identical bodies piled in one spot
+/// overlap every one with every other (5,000 would make 12.5 million pairs at some 3 KB each, with
+/// their manifolds and solver rows): the budget keeps such a pile to a few hundred MB.
+inline constexpr int default_pair_budget = 100000;
+
+/// The broadphase's filter: Bullet's own group and mask test, and no new pair once the pair cache
+/// holds `limit` pairs. The pairs it refuses do not collide; they are offered again whenever their
+/// bounds move, and taken once pairs have gone and the cache is below the limit again.
+class pair_budget : public btOverlapFilterCallback {
+ public:
+  const btHashedOverlappingPairCache* cache = nullptr;
+  int limit = default_pair_budget;
+  mutable bool reached = false;  // a pair was refused
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 class backend {
  public:
   explicit backend(world_services& w);
@@ -217,6 +237,9 @@ class backend {
   world_services& w;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<contact_dispatcher> dispatcher;
+  std::unique_ptr<btHashedOverlappingPairCache> pair_cache;  // the broadphase's; outlives it
+  pair_budget pairs;
+  bool pair_budget_reported = false;  // the budget was reported in this scene
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -312,6 +335,7 @@ class backend {
   void drop_joint(joint_slot& j);
   void sync_vehicles();
   void drop_vehicle(vehicle_slot& v);
+  void note_pair_budget();  // reports, once a scene, that the pair budget refused a pair
   void step_particles(float dt);
   void gather(report_scratch& s);
   void report(report_scratch& s);

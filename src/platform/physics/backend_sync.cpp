@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/physics/backend_shared.h"
 
@@ -115,6 +116,15 @@ void backend::sync() {
   if (scan) sync_trigger_compounds();
   seen_changes = transform::change_count();
   query_sync_due = false;
+  note_pair_budget();
+}
+
+void backend::note_pair_budget() {
+  if (!pairs.reached || pair_budget_reported) return;
+  pair_budget_reported = true;
+  w.trace().emit("physics", "", {{"limit", "pairs"}, {"budget", pairs.limit}});
+  w.log(log_level::warning, "physics: the pair budget of " + std::to_string(pairs.limit) +
+                                " overlapping collider pairs is reached: the pairs beyond it do not collide");
 }
 
 body_slot* backend::owner_body(const collider_slot& s) const {
@@ -435,6 +445,7 @@ void backend::step(float dt) {
     rs = nested.get();
   }
   dynamics->stepSimulation(dt, 0, dt);
+  note_pair_budget();
   gather(*rs);
   ++steps;
   // Every 25th step the awake simulated bodies show their poses in the trace.

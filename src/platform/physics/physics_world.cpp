@@ -24,6 +24,11 @@ void physics_world::sync() {
 }
 void physics_world::track(particle_system& ps) { backend_->track(ps); }
 
+int physics_world::pair_budget() const { return backend_->pairs.limit; }
+void physics_world::set_pair_budget(int pairs) { backend_->pairs.limit = pairs; }
+int physics_world::pair_count() const { return backend_->pair_cache->getNumOverlappingPairs(); }
+int physics_world::manifold_count() const { return backend_->dispatcher->getNumManifolds(); }
+
 void physics_world::fixed_step(float dt) {
   backend_->step(dt);
   ++steps_;
@@ -36,6 +41,7 @@ void physics_world::scene_cleared() {
   backend_->touching.clear();
   backend_->overlapping.clear();
   backend_->particles.clear();
+  backend_->pairs.reached = backend_->pair_budget_reported = false;  // the next scene reports its own
   backend_->dirty = true;
 }
 

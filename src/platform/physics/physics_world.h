@@ -79,6 +79,14 @@ class physics_world final : public world_module, public particle_simulation {
   /// Number of simulated steps so far (for tests and traces).
   std::uint64_t step_count() const { return steps_; }
 
+  /// Broadphase pairs (colliders whose bounds overlap, each given a narrow phase) the world holds at
+  /// most; pairs beyond it do not collide (docs/hardening.md). Tests lower it.
+  int pair_budget() const;
+  void set_pair_budget(int pairs);
+  /// Broadphase pairs and contact manifolds held now.
+  int pair_count() const;
+  int manifold_count() const;
+
   // world_module hooks
   void fixed_step(float dt) override;
   void end_of_frame() override;
