@@ -2,7 +2,7 @@
 // (the object limit) in a few shapes, written at run time, each taken through the steps a run
 // makes: the check (`sandbox check`'s validation), the build into a world, its nav mesh, the first
 // frame, and the teardown (the world destroyed). Each step is reported per object at every size and
-// as its growth from 1,000 to 10,000 objects; linear is 10x. The bare baseline of the check is
+// as its growth from 1,000 to 10,000 objects (linear is 10x) and from 5,000 to 10,000 (2x). The bare baseline of the check is
 // nlohmann's parse of the same text; those of the first frame and the teardown, for the levels
 // with colliders, a bare Bullet world given the same boxes and one step, then emptied body by body.
 #include <btBulletDynamicsCommon.h>
@@ -237,7 +237,7 @@ bool chosen(const shape& sh, int argc, char** argv) {
 void scaling_figures(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("sandbox_load_scaling_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  double worst_growth = 0;
+  double worst_growth = 0, worst_doubling = 0;
   std::string worst_name;
   std::printf("us per object (best of %d, of %d up to 2,500 objects), and growth 1,000 -> 10,000 (linear: 10x)\n",
               tries, 2 * tries);
@@ -277,12 +277,16 @@ void scaling_figures(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    std::printf("%-8s %6s", sh.name, "growth");
-    for (int p = 0; p < part_count; ++p) {
-      if (p >= bare_add_step && !sh.boxes(sizes[0])) std::printf(" %12s", "-");
-      else std::printf(" %11.1fx", secs[size_count - 1][p] / secs[0][p]);
+    // Growth over the whole range, and over the last doubling (linear: 2x), which the caches
+    // colour less: a level of 1,000 objects fits in them, one of 5,000 no longer does.
+    for (int from : {0, size_count - 2}) {
+      std::printf("%-8s %6s", sh.name, from == 0 ? "growth" : "x2");
+      for (int p = 0; p < part_count; ++p) {
+        if (p >= bare_add_step && !sh.boxes(sizes[0])) std::printf(" %12s", "-");
+        else std::printf(" %11.2fx", secs[size_count - 1][p] / secs[from][p]);
+      }
+      std::printf("\n");
     }
-    std::printf("\n");
     const std::string n = std::string("load_") + sh.name;
     double whole = 0;
     for (int p = our_first; p <= our_last; ++p) whole += secs[size_count - 1][p];
@@ -293,6 +297,7 @@ void scaling_figures(int argc, char** argv) {
       const double growth = secs[size_count - 1][p] / secs[0][p];
       bench::figure(n + "_" + part_names[p] + "_growth", growth, "x");
       if (growth > worst_growth) worst_growth = growth, worst_name = n + "_" + part_names[p];
+      worst_doubling = std::max(worst_doubling, secs[size_count - 1][p] / secs[size_count - 2][p]);
     }
     if (sh.boxes(sizes[size_count - 1]) > 0) {
       const double* ten = secs[size_count - 1];
@@ -308,6 +313,7 @@ void scaling_figures(int argc, char** argv) {
   if (!worst_name.empty()) {
     std::printf("the most growth: %s\n", worst_name.c_str());
     bench::figure("load_scaling_worst_growth", worst_growth, "x");
+    bench::figure("load_scaling_worst_doubling", worst_doubling, "x");
   }
 }
 
