@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,10 +140,13 @@ const shape shapes[] = {
      [](int n) { return n / 2 - 1; }, false},
 };
 
-enum part { bare_parse, check, build, nav, first_frame, teardown, bare_add_step, bare_remove, part_count };
-const char* const part_names[part_count] = {"json_parse", "check",    "build",         "nav",
-                                            "first_frame", "teardown", "bullet_add_step", "bullet_remove"};
-constexpr int our_first = check, our_last = teardown;  // the parts a load and teardown of ours is made of
+enum part { bare_parse, check, build, nav, first_frame, teardown, unstarted_teardown, bare_add_step, bare_remove, part_count };
+const char* const part_names[part_count] = {"json_parse", "check",    "build",   "nav",           "first_frame",
+                                            "teardown",   "unstarted_teardown", "bullet_add_step", "bullet_remove"};
+constexpr int our_first = check, our_last = unstarted_teardown;  // the parts of ours
+
+/// The width of a part's column in the printed table.
+int width(const char* part) { return std::max(12, static_cast<int>(std::strlen(part))); }
 
 double since(clock_type::time_point t0) { return std::chrono::duration<double>(clock_type::now() - t0).count(); }
 
@@ -217,6 +221,15 @@ bool measure(const fs::path& file, const std::string& text, const shape& sh, int
   t0 = clock_type::now();
   w.reset();
   s[teardown] = since(t0);
+
+  // A world destroyed before its first frame (`sandbox run --frames 0`): every component still
+  // waits for its start.
+  w = std::make_unique<engine::world>(reg, 1);
+  w->set_log_sink([](engine::log_level, std::string_view) {});
+  if (!engine::load_level(*w, file).ok) return false;
+  t0 = clock_type::now();
+  w.reset();
+  s[unstarted_teardown] = since(t0);
   if (const int boxes = sh.boxes(n)) bare_bullet(boxes, sh.dynamic, s[bare_add_step], s[bare_remove]);
   for (int p = 0; p < part_count; ++p) best[p] = std::min(best[p], s[p]);
   return true;
@@ -242,7 +255,7 @@ void scaling_figures(int argc, char** argv) {
   std::printf("us per object (best of %d, of %d up to 2,500 objects), and growth 1,000 -> 10,000 (linear: 10x)\n",
               tries, 2 * tries);
   std::printf("%-8s %6s", "shape", "N");
-  for (const char* p : part_names) std::printf(" %12s", p);
+  for (const char* p : part_names) std::printf(" %*s", width(p), p);
   std::printf("\n");
   for (const auto& sh : shapes) {
     if (!chosen(sh, argc, argv)) continue;
@@ -272,8 +285,8 @@ void scaling_figures(int argc, char** argv) {
       std::printf("%-8s %6d", sh.name, sizes[k]);
       for (int p = 0; p < part_count; ++p) {
         per_object[k][p] = secs[k][p] * 1e6 / sizes[k];
-        if (p >= bare_add_step && !sh.boxes(sizes[k])) std::printf(" %12s", "-");
-        else std::printf(" %12.3f", per_object[k][p]);
+        if (p >= bare_add_step && !sh.boxes(sizes[k])) std::printf(" %*s", width(part_names[p]), "-");
+        else std::printf(" %*.3f", width(part_names[p]), per_object[k][p]);
       }
       std::printf("\n");
     }
@@ -282,14 +295,14 @@ void scaling_figures(int argc, char** argv) {
     for (int from : {0, size_count - 2}) {
       std::printf("%-8s %6s", sh.name, from == 0 ? "growth" : "x2");
       for (int p = 0; p < part_count; ++p) {
-        if (p >= bare_add_step && !sh.boxes(sizes[0])) std::printf(" %12s", "-");
-        else std::printf(" %11.2fx", secs[size_count - 1][p] / secs[from][p]);
+        if (p >= bare_add_step && !sh.boxes(sizes[0])) std::printf(" %*s", width(part_names[p]), "-");
+        else std::printf(" %*.2fx", width(part_names[p]) - 1, secs[size_count - 1][p] / secs[from][p]);
       }
       std::printf("\n");
     }
     const std::string n = std::string("load_") + sh.name;
     double whole = 0;
-    for (int p = our_first; p <= our_last; ++p) whole += secs[size_count - 1][p];
+    for (int p = our_first; p <= teardown; ++p) whole += secs[size_count - 1][p];
     bench::figure(n + "_10000_us_per_object", whole * 1e6 / sizes[size_count - 1], "us");
     for (int p = our_first; p <= our_last; ++p) {
       // A part that takes next to nothing (the nav mesh of a level with no colliders) has no growth to speak of.

@@ -243,6 +243,28 @@ TEST(Instantiate, CopiesAnInactiveChildInactive) {
   EXPECT_EQ(f.take_log(), (std::vector<std::string>{"off.awake", "off.on_enable"}));
 }
 
+// Components removed before their first frame never start (the object gone, or the component
+// alone); the others start in the order they were made.
+TEST(Destroy, ComponentsRemovedBeforeTheirStartNeverStartAndTheRestStartInOrder) {
+  fixture f;
+  auto& spawner = f.w.create_object("spawner").add_component<probe>();
+  spawner.on_update = [&](probe&) {
+    if (f.w.time().frame_count() != 1) return;
+    std::vector<probe*> made;
+    for (const char* name : {"a", "b", "c", "d", "e"}) made.push_back(&f.w.create_object(name).add_component<probe>());
+    f.w.destroy(made[1]->object());
+    f.w.destroy(*made[3]);
+  };
+  f.w.frame(0.02f);
+  f.take_log();
+  f.w.frame(0.02f);
+  std::vector<std::string> starts;
+  for (auto& line : f.take_log())
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, ".start") == 0) starts.push_back(line);
+  EXPECT_EQ(starts, (std::vector<std::string>{"a.start", "c.start", "e.start"}));
+  EXPECT_EQ(f.w.find("d")->get_component<probe>(), nullptr);
+}
+
 // The root list removes from either end without moving the rest: whatever the removals, the
 // roots left keep their order (checked against a plain vector doing the same removals).
 TEST(Roots, KeepTheirOrderWhateverIsRemovedAndFromWhere) {

@@ -165,6 +165,8 @@ class world final : public world_services {
   game_object& make_object(std::string name, game_object* parent, bool as_template);
   void sync_active_list();
   void flush_starts();
+  /// Takes a component out of the start queue (it is being removed before its start ran).
+  void forget_start(component& c);
   template <class F>
   void run_hook(component& c, const char* hook, F&& f);
   enum slot_index { fixed_slot, update_slot, late_slot, slot_count };

@@ -38,6 +38,7 @@ void world::component_enabled_changed(component& c, bool now_active) {
     run_hook(c, "on_enable", [&] { c.on_enable(); });
     if (!c.started_ && !c.start_queued_ && c.listed_) {
       c.start_queued_ = true;
+      c.start_index_ = static_cast<std::uint32_t>(start_queue_.size());
       start_queue_.push_back(&c);
     }
   } else {
@@ -134,6 +135,13 @@ void world::run_slot(slot_index slot, const char* name) {
     auto call = e.call;
     run_hook(*c, name, [&] { call(*c); });
   }
+}
+
+void world::forget_start(component& c) {
+  // Its place in the queue, not a search: a world torn down before its first frame forgets the
+  // starts of every component in it.
+  if (c.start_queued_ && c.start_index_ < start_queue_.size() && start_queue_[c.start_index_] == &c)
+    start_queue_[c.start_index_] = nullptr;
 }
 
 void world::flush_starts() {
@@ -266,7 +274,7 @@ void world::destroy_now(game_object& o) {
     stop_all_routines(c);
     if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
     stop_all_routines(c);  // on_destroy may have started one
-    if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
+    forget_start(c);
     c.destroy_pending_ = true;
     c.life_->target = nullptr;
   }
@@ -288,7 +296,7 @@ void world::destroy_component_now(component& c) {
   stop_all_routines(c);
   if (c.awoken_) run_hook(c, "on_destroy", [&] { c.on_destroy(); });
   stop_all_routines(c);
-  if (c.start_queued_) std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<component*>(nullptr));
+  forget_start(c);
   if (c.life_.use_count() > 1) c.life_->path = o.path() + "#" + std::string(c.type_name());
   c.life_->target = nullptr;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });

@@ -112,6 +112,7 @@ class component {
   std::shared_ptr<life_token> life_;
   const hook_table* hooks_;  // every hook called virtually unless made by make_component<T>
   std::uint64_t sequence_ = 0;
+  std::uint32_t start_index_ = 0;  // its place in the world's start queue while start_queued_
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
