@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <filesystem>
@@ -37,6 +38,20 @@ std::optional<std::uint64_t> parse_seed(const std::string& text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
+}
+
+/// A whole number from `lo` to `hi` for a 64-bit option: CLI11 alone reads 99999999999999999999 as
+/// the largest value instead of refusing it.
+CLI::Validator whole_number(std::int64_t lo, std::int64_t hi = std::numeric_limits<std::int64_t>::max()) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        std::int64_t v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && end == text.data() + text.size() && v >= lo && v <= hi) return {};
+        return "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" +
+               engine::printable(text) + "\"";
+      },
+      "INT");
 }
 
 /// CLI11's message, with the nearest known name for an unknown command or option.
@@ -126,7 +141,7 @@ void add_run(CLI::App& cli, commands& c) {
       ->excludes(script_opt);
   c.seconds_opt =
       run->add_option("--seconds", c.seconds, "seconds of game time to run (default 10, or the script's end line)");
-  c.frames_opt = run->add_option("--frames", c.frames, "number of frames to run");
+  c.frames_opt = run->add_option("--frames", c.frames, "number of frames to run")->check(whole_number(0));
   c.seconds_opt->excludes(c.frames_opt);
   run->add_option("--dt", c.dt_text, "seconds per frame, a number or a fraction (default 1/60)");
   run->add_option("--seed", c.run_seed, "seed of the world's random source, 0 or more (default 1)");
@@ -137,7 +152,7 @@ void add_run(CLI::App& cli, commands& c) {
   run->add_option("--root", ro.root, root_help);
   run->add_flag("--log", ro.readable_log, "tell what happens in words on the standard output");
   run->add_option("--hash-every", ro.hash_every, "a hash trace event with the state hash every N frames, and the final hash on the standard output")
-      ->check(CLI::PositiveNumber);
+      ->check(whole_number(1));
   run->add_flag("--hash", ro.print_hash, "print the state hash at the end of the run (docs/replays.md)");
   run->add_flag("--quiet", ro.quiet, "no closing line (frames, time, files written) on the standard error");
 }
@@ -147,7 +162,7 @@ void add_replay(CLI::App& cli, commands& c) {
   replay->add_option("FILE", c.rp.file, "replay file (tests/replays/*.replay)")->required();
   replay->add_flag("--update", c.rp.update, "write this build's hashes into the file (after an intended change)");
   replay->add_option("--dump-dir", c.rp.dump_dir, "write state dumps here: at a divergence, and at --dump-at frames");
-  replay->add_option("--dump-at", c.rp.dump_at, "frames whose state to dump (repeatable)")->take_all();
+  replay->add_option("--dump-at", c.rp.dump_at, "frames whose state to dump (repeatable)")->take_all()->check(whole_number(0));
 }
 
 void add_play(CLI::App& cli, commands& c) {
@@ -156,7 +171,7 @@ void add_play(CLI::App& cli, commands& c) {
   play->add_option("LEVEL", po.level, "level file (JSON)")->required();
   play->add_option("--script", po.script, "watch an input script play (the keyboard and mouse do not reach the game)");
   c.play_seconds_opt = play->add_option("--seconds", c.play_seconds, "end after this much game time (default: the script's end line, else when closed)");
-  c.play_frames_opt = play->add_option("--frames", c.play_frames, "end after this many frames");
+  c.play_frames_opt = play->add_option("--frames", c.play_frames, "end after this many frames")->check(whole_number(0));
   c.play_seconds_opt->excludes(c.play_frames_opt);
   play->add_option("--dt", c.play_dt, "seconds per game frame, a number or a fraction (default 1/60, as run)");
   play->add_option("--fps", po.fps, "the most frames the window draws in a second (default 120)");

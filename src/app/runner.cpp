@@ -145,14 +145,26 @@ std::optional<engine::input_script> read_script(const run_options& opt) {
   }
 }
 
-/// How many frames the run lasts: --frames, --seconds, the script's end line, or 10 s.
+/// How many frames the run lasts: --frames, --seconds, the script's end line, or 10 s. A run of more
+/// than 50,000,000 frames (about 9 days of game time at 60 a second) is refused, naming what asked.
 std::int64_t frame_count(const run_options& opt, const std::optional<engine::input_script>& script) {
+  constexpr std::int64_t most = 50'000'000;
   std::int64_t frames = 0;
-  if (opt.frames) frames = *opt.frames;
-  else if (opt.seconds) frames = frames_for(*opt.seconds, opt.dt);
-  else if (script && script->end_time) frames = frames_for(*script->end_time, opt.dt);
-  else frames = frames_for(10.0, opt.dt);
-  if (frames > 50'000'000) throw input_error("the run is too long: " + std::to_string(frames) + " frames");
+  std::string asked;
+  if (opt.frames) {
+    frames = *opt.frames;
+    asked = "--frames";
+  } else if (opt.seconds) {
+    frames = frames_for(*opt.seconds, opt.dt);
+    asked = "--seconds";
+  } else if (script && script->end_time) {
+    frames = frames_for(*script->end_time, opt.dt);
+    asked = engine::printable(*opt.script) + ": the end line";
+  } else {
+    frames = frames_for(10.0, opt.dt);
+  }
+  if (frames > most)
+    throw input_error("the run is too long: " + asked + " asks for more than " + std::to_string(most) + " frames");
   return frames;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/scene/registry.h"
 #include "platform/media/particle_system.h"
@@ -599,6 +600,33 @@ TEST(Physics, PairBudgetBoundsAPileAndIsReportedOnce) {
   for (auto& e : t.events("log"))
     warnings += e["message"].get<std::string>().find("pair budget of 50 ") != std::string::npos;
   EXPECT_EQ(warnings, 1);
+}
+
+// Emission asked of two systems far beyond what an int holds (a burst of two billion, a rate of
+// 1e30) saturates at the room there is, and the world-wide particle budget (lowered here) holds over
+// both: the first system fills it, the second gets none, and the run says so once.
+TEST(Physics, ParticleEmissionSaturatesAndTheBudgetHoldsOverEverySystem) {
+  test_world t;
+  t.w.physics().set_particle_budget(500);
+  std::vector<particle_system*> systems;
+  for (const char* name : {"first", "second"}) {
+    auto& ps = t.w.create_object(name).add_component<particle_system>();
+    ps.looping = true;
+    ps.max_particles = std::numeric_limits<int>::max();
+    ps.burst_count = std::numeric_limits<int>::max();
+    ps.emission_rate = 1e30f;
+    ps.start_lifetime = 1e30f;
+    ps.play();
+    systems.push_back(&ps);
+  }
+  t.frames(10, step);
+  EXPECT_EQ(t.w.physics().particle_count(), 500);
+  EXPECT_EQ(systems[0]->particle_count(), 500);
+  EXPECT_EQ(systems[1]->particle_count(), 0);
+  auto reached = t.events("physics");
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0]["limit"], "particles");
+  EXPECT_EQ(reached[0]["budget"], 500);
 }
 
 // A pair the budget refuses does not collide: with room for one pair, the first box rests on the

@@ -46,11 +46,20 @@ void killer_bunny::emit(const char* action, const game_object* other) {
   else tr.emit("bunny", &object(), {{"action", action}, {"health", health}});
 }
 
+// Each tick starts the next as a routine of its own. Calling Target_update() only makes a suspended
+// coroutine, which clang's recursion check does not know.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 engine::routine killer_bunny::Target_update() {
   co_await engine::wait_seconds(tick_seconds);
   think();
   start_routine(Target_update());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void killer_bunny::think() {
   // 1. A dead rabbit, or one at 0 health, cuts every routine short (this tick still runs on).

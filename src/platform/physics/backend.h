@@ -229,6 +229,12 @@ class pair_budget : public btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+/// Particles alive at once in a world, over all its particle systems (32 bytes each). The default
+/// levels' effects emit bursts of 12 to 30 and at most 30 a second; a system's `max_particles` is
+/// any count of at least 0, so without a world-wide bound one system could ask for two billion. At
+/// the budget the systems emit no more until some of theirs die.
+inline constexpr int default_particle_budget = 100000;
+
 class backend {
  public:
   explicit backend(world_services& w);
@@ -240,6 +246,9 @@ class backend {
   std::unique_ptr<btHashedOverlappingPairCache> pair_cache;  // the broadphase's; outlives it
   pair_budget pairs;
   bool pair_budget_reported = false;  // the budget was reported in this scene
+  int particle_budget = default_particle_budget;
+  bool particle_budget_reached = false;   // an emission was cut short by the budget
+  bool particle_budget_reported = false;  // and it was reported in this scene
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -336,6 +345,8 @@ class backend {
   void sync_vehicles();
   void drop_vehicle(vehicle_slot& v);
   void note_pair_budget();  // reports, once a scene, that the pair budget refused a pair
+  void note_particle_budget();  // reports, once a scene, that the particle budget cut an emission
+  void note_budget(const char* limit, const char* name, int budget, const char* what);
   void step_particles(float dt);
   void gather(report_scratch& s);
   void report(report_scratch& s);

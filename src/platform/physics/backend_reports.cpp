@@ -1,16 +1,16 @@
 // Ray casts, contact and trigger reports and particle simulation of the physics backend.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/media/particle_system.h"
 #include "platform/physics/backend.h"
+#include "platform/physics/backend_shared.h"
 
 namespace engine::physics_detail {
 
 namespace {
 constexpr float touch_distance = 0.01f;
-
-bool alive(const std::shared_ptr<life_token>& t) { return t && t->target; }
 
 bool finite_bt(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
@@ -391,6 +391,10 @@ void backend::report(report_scratch& rs) {
 void backend::step_particles(float dt) {
   vec3 g = w.settings().gravity;
   if (!g.is_finite()) g = {};
+  // Live particles over the world's systems: emission stops at the budget.
+  std::int64_t live = 0;
+  for (const particle_track& t : particles)
+    if (alive(t.life)) live += static_cast<std::int64_t>(t.ps->particles_.size());
   for (std::size_t i = 0; i < particles.size();) {
     particle_track& t = particles[i];
     if (!alive(t.life)) {
@@ -406,27 +410,32 @@ void backend::step_particles(float dt) {
     }
     // Emission.
     const transform& tf = ps.object().transform();
-    int room = std::max(0, ps.max_particles - static_cast<int>(ps.particles_.size()));
-    int count = 0;
+    // Counted in 64 bits and saturated at the room there is: a burst of two billion or a rate of
+    // 1e30 owes more particles than an int holds, and whatever there is no room for is dropped.
+    const std::int64_t room_here =
+        std::max<std::int64_t>(0, std::int64_t{ps.max_particles} - static_cast<std::int64_t>(ps.particles_.size()));
+    const std::int64_t room_world = std::max<std::int64_t>(0, particle_budget - live);
+    std::int64_t want = 0;
     if (ps.burst_pending_) {
-      count += std::clamp(ps.burst_count, 0, room);
+      want += std::max(0, ps.burst_count);
       ps.burst_pending_ = false;
     }
     if (ps.is_playing() && ps.emission_rate > 0 && std::isfinite(ps.emission_rate)) {
       ps.emit_debt_ += ps.emission_rate * dt;
-      // Saturated before the conversion: a rate of 1e12 owes more particles than an int holds, and
-      // whatever there is no room for is dropped anyway.
-      const float due = std::floor(ps.emit_debt_);
-      ps.emit_debt_ = std::isfinite(due) ? ps.emit_debt_ - due : 0;
-      count += static_cast<int>(std::clamp(due, 0.0f, static_cast<float>(room)));
+      const double due = std::floor(static_cast<double>(ps.emit_debt_));
+      ps.emit_debt_ = std::isfinite(due) ? static_cast<float>(ps.emit_debt_ - due) : 0;
+      want += due >= static_cast<double>(room_here) ? room_here : static_cast<std::int64_t>(std::max(due, 0.0));
     } else {
       ps.emit_debt_ = 0;
     }
-    count = std::min(count, room);
+    want = std::min(want, room_here);
+    if (want > room_world) particle_budget_reached = true;
+    const std::int64_t count = std::min(want, room_world);
+    live += count;
     vec3 origin = tf.position();
     quat rot = tf.rotation();
     float spread = std::isfinite(ps.spread_angle) ? std::clamp(ps.spread_angle, 0.0f, 180.0f) : 0;
-    for (int k = 0; k < count; ++k) {
+    for (std::int64_t k = 0; k < count; ++k) {
       vec3 d = vec3::forward();
       if (spread > 0) {
         float yaw = ps.rng_.range(-spread, spread), pitch = ps.rng_.range(-spread, spread);

@@ -119,12 +119,21 @@ void backend::sync() {
   note_pair_budget();
 }
 
+void backend::note_budget(const char* limit, const char* name, int budget, const char* what) {
+  w.trace().emit("physics", "", {{"limit", limit}, {"budget", budget}});
+  w.log(log_level::warning, std::string("physics: the ") + name + " budget of " + std::to_string(budget) + " " + what);
+}
+
 void backend::note_pair_budget() {
   if (!pairs.reached || pair_budget_reported) return;
   pair_budget_reported = true;
-  w.trace().emit("physics", "", {{"limit", "pairs"}, {"budget", pairs.limit}});
-  w.log(log_level::warning, "physics: the pair budget of " + std::to_string(pairs.limit) +
-                                " overlapping collider pairs is reached: the pairs beyond it do not collide");
+  note_budget("pairs", "pair", pairs.limit, "overlapping collider pairs is reached: the pairs beyond it do not collide");
+}
+
+void backend::note_particle_budget() {
+  if (!particle_budget_reached || particle_budget_reported) return;
+  particle_budget_reported = true;
+  note_budget("particles", "particle", particle_budget, "live particles is reached: particle systems emit no more until some die");
 }
 
 body_slot* backend::owner_body(const collider_slot& s) const {
@@ -470,6 +479,7 @@ void backend::step(float dt) {
     }
   }
   step_particles(dt);
+  note_particle_budget();
   rs->outer = reporting;
   reporting = rs;
   struct restore {

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include "platform/physics/backend.h"
+#include "platform/physics/backend_shared.h"
 
 namespace engine {
 
@@ -28,6 +29,14 @@ int physics_world::pair_budget() const { return backend_->pairs.limit; }
 void physics_world::set_pair_budget(int pairs) { backend_->pairs.limit = pairs; }
 int physics_world::pair_count() const { return backend_->pair_cache->getNumOverlappingPairs(); }
 int physics_world::manifold_count() const { return backend_->dispatcher->getNumManifolds(); }
+int physics_world::particle_budget() const { return backend_->particle_budget; }
+void physics_world::set_particle_budget(int particles) { backend_->particle_budget = particles; }
+std::int64_t physics_world::particle_count() const {
+  std::int64_t n = 0;
+  for (const auto& t : backend_->particles)
+    if (physics_detail::alive(t.life)) n += static_cast<std::int64_t>(t.ps->particles_.size());
+  return n;
+}
 
 void physics_world::fixed_step(float dt) {
   backend_->step(dt);
@@ -41,7 +50,9 @@ void physics_world::scene_cleared() {
   backend_->touching.clear();
   backend_->overlapping.clear();
   backend_->particles.clear();
-  backend_->pairs.reached = backend_->pair_budget_reported = false;  // the next scene reports its own
+  // The next scene reports its own.
+  backend_->pairs.reached = backend_->pair_budget_reported = false;
+  backend_->particle_budget_reached = backend_->particle_budget_reported = false;
   backend_->dirty = true;
 }
 

@@ -5,6 +5,7 @@
 // Each fixed step: transforms moved by game code since the last step are pushed into the simulation,
 // the simulation advances one fixed step, simulated poses are written back to the transforms, and
 // then contact and trigger reports are delivered (never from inside the solver).
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -86,6 +87,12 @@ class physics_world final : public world_module, public particle_simulation {
   /// Broadphase pairs and contact manifolds held now.
   int pair_count() const;
   int manifold_count() const;
+  /// Particles alive at once over all particle systems, at most; at the budget the systems emit no
+  /// more until some of theirs die (docs/hardening.md). Tests lower it.
+  int particle_budget() const;
+  void set_particle_budget(int particles);
+  /// Particles alive now, over all particle systems.
+  std::int64_t particle_count() const;
 
   // world_module hooks
   void fixed_step(float dt) override;
