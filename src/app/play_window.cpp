@@ -224,6 +224,7 @@ run_result finish_session(session& s, sdl_session& sdl, std::ostream& out) {
   engine::world_driver::set_input_source(w, nullptr);
   r.frames = static_cast<std::int64_t>(w.time().frame_count());
   r.simulated_seconds = w.time().frame_time();
+  r.objects = w.object_count();
   r.stopped_by = s.stopped_by;
   if (s.trace_out) {
     s.trace_out->flush();

@@ -487,6 +487,7 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 
   result.frames = static_cast<std::int64_t>(w.time().frame_count());
   result.simulated_seconds = w.time().frame_time();
+  result.objects = w.object_count();
   if (o.trace) {
     o.trace->flush();
     o.check();
@@ -507,9 +508,9 @@ run_result run_level(const run_options& opt, std::ostream& out, std::ostream& er
 }
 
 std::string run_summary(const run_result& r) {
-  char head[160];
-  std::snprintf(head, sizeof head, "%lld frames, %.2f s simulated in %.2f s", static_cast<long long>(r.frames),
-                r.simulated_seconds, r.wall_seconds);
+  char head[200];
+  std::snprintf(head, sizeof head, "%lld frames, %.2f s simulated in %.2f s, %zu objects", static_cast<long long>(r.frames),
+                r.simulated_seconds, r.wall_seconds, r.objects);
   std::string s = head;
   for (std::size_t i = 0; i < r.files.size(); ++i) s += (i == 0 ? "; wrote " : ", ") + r.files[i];
   return s;

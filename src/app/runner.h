@@ -87,6 +87,8 @@ struct run_result {
   std::int64_t frames = 0;
   double simulated_seconds = 0;
   double wall_seconds = 0;
+  /// Objects the world holds at the end (templates counted).
+  std::size_t objects = 0;
   wall_parts parts;
   /// Files written (trace, pictures), in order.
   std::vector<std::string> files;
@@ -107,7 +109,8 @@ void check_run_numbers(const run_options& opt);
 /// Frames of `dt` that `seconds` of game time take, rounded up.
 std::int64_t frames_for(double seconds, double dt);
 
-/// "960 frames, 16.00 s simulated in 0.54 s; wrote out/t.jsonl, out/p.png": the closing line of a run.
+/// "960 frames, 16.00 s simulated in 0.54 s, 57 objects; wrote out/t.jsonl, out/p.png": the closing
+/// line of a run.
 std::string run_summary(const run_result& r);
 
 /// Runs headless. Messages about bad input go to `err`, and, unless quiet, the closing line of the
