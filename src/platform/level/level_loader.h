@@ -156,6 +156,10 @@ class level_loader final : public load_context {
     hint_budget_ -= count;
     return nearest_hint(word, names());
   }
+  /// A clip or texture by name: this level's own first, then one an earlier load left in the world
+  /// (`in_world`); else an unknown-name fault (loader_gather.cpp).
+  template <class Asset, class Entries, class InWorld>
+  Asset known_asset(const Entries& defined, InWorld in_world, const char* what, const std::string& name) const;
 
   // ---- reading (loader_read.cpp) -----------------------------------------------------------------
   void parse_and_gather(const std::string& text, const std::string& name, const fs::path& dir,

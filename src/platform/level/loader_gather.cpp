@@ -17,37 +17,32 @@ constexpr const char* min_fixed_step_text = "0.0001";
 
 namespace {
 
-/// The fault of a name the level does not define, with the nearest one it does.
-field_error unknown_name(const char* what, const std::string& name, const std::vector<std::string>& known) {
-  return field_error(std::string("unknown ") + what + " " + in_quotes(name) + nearest_hint(name, known), "", "unknown-name");
-}
-
-/// A clip or texture by name: this level's own first, then one an earlier load left in the world;
-/// else the fault, with the hint `hint` gives among the level's own.
-template <class Asset, class Entries, class InWorld, class Hint>
-Asset known_asset(const Entries& defined, InWorld in_world, const char* what, const std::string& name, Hint hint) {
-  if (auto it = defined.find(name); it != defined.end()) return it->second.asset;
-  if (Asset a = in_world(name)) return a;
-  const std::string near = hint(defined.size(), [&] {
-    std::vector<std::string> names;
-    for (auto& [n, e] : defined) names.push_back(n);
-    return names;
-  });
-  throw field_error(std::string("unknown ") + what + " " + in_quotes(name) + near, "", "unknown-name");
+/// The fault of a name the level does not define; `hint` names the nearest one it does, if any.
+field_error unknown_name(const char* what, const std::string& name, const std::string& hint) {
+  return field_error(std::string("unknown ") + what + " " + in_quotes(name) + hint, "", "unknown-name");
 }
 
 }  // namespace
 
+// The fault's hint: the nearest of the level's own, while the load's hint budget lasts.
+template <class Asset, class Entries, class InWorld>
+Asset level_loader::known_asset(const Entries& defined, InWorld in_world, const char* what,
+                                const std::string& name) const {
+  if (auto it = defined.find(name); it != defined.end()) return it->second.asset;
+  if (Asset a = in_world(name)) return a;
+  throw unknown_name(what, name, hint_among(name, defined.size(), [&] {
+    std::vector<std::string> names;
+    for (auto& [n, e] : defined) names.push_back(n);
+    return names;
+  }));
+}
+
 audio_clip level_loader::clip(const std::string& name) {
-  return known_asset<audio_clip>(
-      clips_, [&](const std::string& n) { return w_.find_clip(n); }, "sound clip", name,
-      [&](std::size_t count, const auto& names) { return hint_among(name, count, names); });
+  return known_asset<audio_clip>(clips_, [&](const std::string& n) { return w_.find_clip(n); }, "sound clip", name);
 }
 
 texture level_loader::texture_named(const std::string& name) {
-  return known_asset<texture>(
-      textures_, [&](const std::string& n) { return w_.find_texture(n); }, "texture", name,
-      [&](std::size_t count, const auto& names) { return hint_among(name, count, names); });
+  return known_asset<texture>(textures_, [&](const std::string& n) { return w_.find_texture(n); }, "texture", name);
 }
 
 int level_loader::layer(const std::string& name) {
@@ -56,7 +51,7 @@ int level_loader::layer(const std::string& name) {
   std::vector<std::string> names;
   for (auto& l : layers_)
     if (!l.empty()) names.push_back(l);
-  throw unknown_name("layer name", name, names);
+  throw unknown_name("layer name", name, nearest_hint(name, names));
 }
 
 void level_loader::gather_layers(const source_file& f, const json& j) {

@@ -249,6 +249,8 @@ class backend {
   int particle_budget = default_particle_budget;
   bool particle_budget_reached = false;   // an emission was cut short by the budget
   bool particle_budget_reported = false;  // and it was reported in this scene
+  /// Particles alive now over every tracked system (what the particle budget counts).
+  std::int64_t live_particles() const;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;

@@ -388,13 +388,17 @@ void backend::report(report_scratch& rs) {
 
 // ---- particles --------------------------------------------------------------------------------------
 
+std::int64_t backend::live_particles() const {
+  std::int64_t n = 0;
+  for (const particle_track& t : particles)
+    if (alive(t.life)) n += static_cast<std::int64_t>(t.ps->particles_.size());
+  return n;
+}
+
 void backend::step_particles(float dt) {
   vec3 g = w.settings().gravity;
   if (!g.is_finite()) g = {};
-  // Live particles over the world's systems: emission stops at the budget.
-  std::int64_t live = 0;
-  for (const particle_track& t : particles)
-    if (alive(t.life)) live += static_cast<std::int64_t>(t.ps->particles_.size());
+  std::int64_t live = live_particles();  // emission stops at the budget
   for (std::size_t i = 0; i < particles.size();) {
     particle_track& t = particles[i];
     if (!alive(t.life)) {

@@ -1,7 +1,6 @@
 #include "platform/physics/physics_world.h"
 
 #include "platform/physics/backend.h"
-#include "platform/physics/backend_shared.h"
 
 namespace engine {
 
@@ -31,12 +30,7 @@ int physics_world::pair_count() const { return backend_->pair_cache->getNumOverl
 int physics_world::manifold_count() const { return backend_->dispatcher->getNumManifolds(); }
 int physics_world::particle_budget() const { return backend_->particle_budget; }
 void physics_world::set_particle_budget(int particles) { backend_->particle_budget = particles; }
-std::int64_t physics_world::particle_count() const {
-  std::int64_t n = 0;
-  for (const auto& t : backend_->particles)
-    if (physics_detail::alive(t.life)) n += static_cast<std::int64_t>(t.ps->particles_.size());
-  return n;
-}
+std::int64_t physics_world::particle_count() const { return backend_->live_particles(); }
 
 void physics_world::fixed_step(float dt) {
   backend_->step(dt);
